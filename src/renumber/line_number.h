@@ -1,0 +1,11 @@
+#pragma once
+
+#include "renumber/pass_state.h"
+
+namespace renumber {
+
+/// Replaces the old number at the front of the current line (if any) by the line counter's
+/// number text without its sign position and one blank, then advances the counter.
+void rewriteLineNumber(PassState& state);
+
+}  // namespace renumber

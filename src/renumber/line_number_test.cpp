@@ -1,0 +1,118 @@
+#include "renumber/line_number.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/errors/run_error.h"
+
+namespace renumber {
+namespace {
+
+struct RewriteCase {
+    const char* read;
+    float counter;
+    const char* written;
+};
+
+class RewriteLineNumber : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(RewriteLineNumber, ReplacesTheOldNumberAndAdvancesTheCounter) {
+    const auto& c = GetParam();
+    PassState state;
+    state.currentLine = TextValue{c.read};
+    state.lineCounter = c.counter;
+    state.increment = 10.0f;
+    rewriteLineNumber(state);
+    EXPECT_EQ(state.currentLine.view(), c.written) << "read '" << c.read << "'";
+    EXPECT_EQ(state.lineCounter, c.counter + 10.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RewriteLineNumber,
+    ::testing::Values(RewriteCase{"10 GENERATE 5,2", 10, "10 GENERATE 5,2"},
+                      RewriteCase{"20  QUEUE LINE", 20, "20 QUEUE LINE"},
+                      RewriteCase{"30   SEIZE CLERK", 30, "30  SEIZE CLERK"},
+                      RewriteCase{"GENERATE 5", 40, "40 GENERATE 5"},
+                      RewriteCase{"  TERMINATE 1", 50, "50   TERMINATE 1"},
+                      RewriteCase{" 10 GENERATE", 60, "60  10 GENERATE"},
+                      RewriteCase{"10.5 ADVANCE 3", 70, "70 ADVANCE 3"},
+                      RewriteCase{".5 TEST E", 80, "80 TEST E"},
+                      RewriteCase{"10 20 SEIZE", 90, "90 SEIZE"},
+                      RewriteCase{"1.2.3 LEAVE", 100, "100 LEAVE"},
+                      RewriteCase{"10  ", 110, "110 "},
+                      RewriteCase{"0,0/1,1", 120, "120 ,0/1,1"},
+                      RewriteCase{" ", 130, "130  "},
+                      RewriteCase{"\t10 X", 140, "140 \t10 X"},
+                      RewriteCase{"-10 X", 150, "150 -10 X"},
+                      // Nothing but the old number: the new number and one blank.
+                      RewriteCase{"10", 160, "160 "},
+                      RewriteCase{"10 ", 170, "170 "},
+                      RewriteCase{"10 5", 180, "180 "},
+                      RewriteCase{"1.5 ", 190, "190 "},
+                      RewriteCase{".", 200, "200 "},
+                      // The sign position goes, also the minus of a negative counter.
+                      RewriteCase{"10 GENERATE 1", -5, "5 GENERATE 1"},
+                      RewriteCase{"X", 0.5f, ".5 X"},
+                      RewriteCase{"X", -0.5f, ".5 X"},
+                      RewriteCase{"X", 10000000.0f, "1E+07 X"}));
+
+TEST(RewriteLineNumberCounter, SumsInSinglePrecisionAndStalls) {
+    PassState state;
+    state.lineCounter = 16777216.0f;
+    state.increment = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        state.currentLine = TextValue{"X"};
+        rewriteLineNumber(state);
+        EXPECT_EQ(state.currentLine.view(), "1.677722E+07 X");
+    }
+    EXPECT_EQ(state.lineCounter, 16777216.0f);
+}
+
+TEST(RewriteLineNumberCounter, DriftsWithATenth) {
+    PassState state;
+    state.increment = 0.1f;
+    std::string eleventh;
+    std::string thousandFirst;
+    for (int line = 1; line <= 1001; ++line) {
+        state.currentLine = TextValue{"X"};
+        rewriteLineNumber(state);
+        if (line == 11) eleventh = std::string(state.currentLine.view());
+        if (line == 1001) thousandFirst = std::string(state.currentLine.view());
+    }
+    EXPECT_EQ(eleventh, "1 X");
+    EXPECT_EQ(thousandFirst, "99.99905 X");
+}
+
+TEST(RewriteLineNumberFailure, CounterBeyondTheLargestSingleIsAnOverflow) {
+    PassState state;
+    state.lineCounter = 3e38f;
+    state.increment = 3e38f;
+    state.currentLine = TextValue{"X"};
+    try {
+        rewriteLineNumber(state);
+        FAIL() << "no overflow";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.code, ErrorCode::Overflow);
+    }
+}
+
+TEST(RewriteLineNumberFailure, LineLongerThanATextMayBeIsIllegal) {
+    PassState state;
+    state.lineCounter = 1.0f;
+    state.increment = 1.0f;
+    // ' 1', a blank and 32,765 bytes make 32,768.
+    state.currentLine = TextValue{std::string(32765, 'L')};
+    try {
+        rewriteLineNumber(state);
+        FAIL() << "no failure";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
+    }
+    state.currentLine = TextValue{std::string(32764, 'L')};
+    rewriteLineNumber(state);
+    EXPECT_EQ(state.currentLine.size(), 32766u);
+}
+
+}  // namespace
+}  // namespace renumber

@@ -1,0 +1,73 @@
+#include "renumber/reminders.h"
+
+#include <gtest/gtest.h>
+
+namespace renumber {
+namespace {
+
+struct ScanCase {
+    const char* line;  // as rewritten, new number included
+    bool randomFunction;
+    bool fractionalTransfer;
+    bool variable;
+    bool rmult;
+    bool follower;
+};
+
+class ScanReminders : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanReminders, SetsTheFlagsOfTheConstructsFound) {
+    const auto& c = GetParam();
+    PassState state;
+    state.currentLine = TextValue{c.line};
+    scanReminders(state);
+    EXPECT_EQ(isFlagSet(state.reminders.randomFunction), c.randomFunction);
+    EXPECT_EQ(isFlagSet(state.reminders.fractionalTransfer), c.fractionalTransfer);
+    EXPECT_EQ(isFlagSet(state.reminders.variable), c.variable);
+    EXPECT_EQ(isFlagSet(state.reminders.rmult), c.rmult);
+    EXPECT_EQ(followerModeOn(state), c.follower);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScanReminders,
+    ::testing::Values(ScanCase{"10 TIM FUNCTION RN1,C5", true, false, false, false, true},
+                      ScanCase{"10 TIM FUNCTION X1,D2", false, false, false, false, true},
+                      ScanCase{"10 TURN FUNCTION X,D2", false, false, false, false, true},
+                      ScanCase{"1000 TURN FUNCTION X,D2", true, false, false, false, true},
+                      ScanCase{"10 TRANSFER .25,,AWAY", false, true, false, false, false},
+                      ScanCase{"10 TRANSFER BOTH,A,B", false, false, false, false, false},
+                      ScanCase{"10 TRANSFER ,NEXT", false, false, false, false, false},
+                      ScanCase{"1.5 TRANSFER ,NEXT", false, false, false, false, false},
+                      ScanCase{"10 A TRANSFER ,B ;SEE 2.1", false, true, false, false, false},
+                      ScanCase{"10 X FVARIABLE 2", false, false, true, false, false},
+                      ScanCase{"10 X BVARIABLE 2", false, false, true, false, false},
+                      ScanCase{"10 RMULT 123", false, false, false, true, false},
+                      ScanCase{"10 rmult 1 function x variable", false, false, false, false, false},
+                      ScanCase{"10 R MULT", false, false, false, false, false},
+                      ScanCase{"10 FUNCTION", false, false, false, false, true}));
+
+TEST(ScanRemindersState, FlagsStaySetAndTheTransferPositionFollowsTheLatestLine) {
+    PassState state;
+    state.currentLine = TextValue{"10 RMULT 1"};
+    scanReminders(state);
+    state.currentLine = TextValue{"20 X TRANSFER ,Y"};
+    scanReminders(state);
+    EXPECT_TRUE(isFlagSet(state.reminders.rmult));
+    EXPECT_EQ(state.transferPosition, 6.0f);
+    state.currentLine = TextValue{"30 SEIZE A"};
+    scanReminders(state);
+    EXPECT_EQ(state.transferPosition, 0.0f);
+    EXPECT_TRUE(isFlagSet(state.reminders.rmult));
+}
+
+TEST(ScanRemindersState, NothingIsSetAtTheStart) {
+    const PassState state;
+    EXPECT_FALSE(isFlagSet(state.reminders.randomFunction));
+    EXPECT_FALSE(isFlagSet(state.reminders.fractionalTransfer));
+    EXPECT_FALSE(isFlagSet(state.reminders.variable));
+    EXPECT_FALSE(isFlagSet(state.reminders.rmult));
+    EXPECT_FALSE(followerModeOn(state));
+}
+
+}  // namespace
+}  // namespace renumber

@@ -1,0 +1,13 @@
+#include "services/errors/run_error.h"
+
+namespace renumber {
+
+void raiseRunError(ErrorCode code, std::source_location where) {
+    throw RunError{code, where};
+}
+
+void breakRun() {
+    throw RunBreak{};
+}
+
+}  // namespace renumber

@@ -1,0 +1,33 @@
+#pragma once
+// Terminating signals are not acted on inside the handler: the handler only records the
+// signal, and the run checks for it at its blocking points and between lines of the pass,
+// so the model files can be closed in the ordinary way.
+
+namespace renumber {
+
+/// Installs handlers for SIGTERM, SIGHUP and SIGINT (without SA_RESTART, so a blocking
+/// read or write returns EINTR) and ignores SIGPIPE. Call once at start.
+void installSignalHandlers();
+
+/// The signal received and not yet acted on, or 0.
+int pendingSignal() noexcept;
+
+/// Raises RunSignal when a terminating signal has arrived. Call after EINTR and in loops.
+void checkForSignal();
+
+/// While one exists, checkForSignal does nothing (signals are still recorded), so the ending
+/// closes the model files whole.
+class SignalHold {
+public:
+    SignalHold() noexcept;
+    ~SignalHold();
+    SignalHold(const SignalHold&) = delete;
+    SignalHold& operator=(const SignalHold&) = delete;
+};
+
+/// Registers a function that restores the terminal; it is run, async-signal-safely, from
+/// the handlers of fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) before the
+/// signal's default action. Pass nullptr to remove it.
+void setEmergencyRestore(void (*restore)() noexcept) noexcept;
+
+}  // namespace renumber

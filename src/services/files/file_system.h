@@ -1,0 +1,115 @@
+#pragma once
+// The narrow seam between the model file service and the operating system. Every call
+// reports its failure as a FileFault instead of raising, so the service above decides the
+// message and tests can put any fault in any place.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace renumber {
+
+/// The operating system's reasons for refusing a call, as far as the service tells them apart.
+enum class FileFault : std::uint8_t {
+    None,
+    Interrupted,            // a signal arrived during a blocking call; retry after checking it
+    NotFound,               // no such file, or a directory of the path is missing
+    NotDirectory,           // a part of the path is not a directory
+    AccessDenied,           // the permission bits refuse it
+    NotPermitted,           // the operation is not permitted on this file
+    IsDirectory,
+    ReadOnlyFileSystem,     // the medium is mounted or made read-only
+    TooManyOpenInProcess,
+    TooManyOpenInSystem,
+    NoSpace,                // the medium is full
+    QuotaExceeded,
+    FileTooLarge,           // the file may not grow any further
+    InputOutput,            // a read or write fault of the medium or device
+    NoSuchDeviceOrAddress,  // the unit behind a device file is not there
+    NoSuchDevice,
+    NoMedium,               // the drive holds no medium
+    WrongMediumType,
+    TimedOut,
+    WouldBlock,             // a lock or lease held by another program
+    Busy,
+    TextFileBusy,           // the file is a program being run
+    BrokenPipe,
+    NameTooLong,
+    TooManySymbolicLinks,
+    OutOfMemory,
+    Other,
+};
+
+/// What the operating system says a name or an open file is.
+enum class FileKind : std::uint8_t { Regular, Directory, CharacterDevice, Other };
+
+/// Device and inode: two names with the same identity denote the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+struct FileStatus {
+    FileFault fault = FileFault::None;
+    FileKind kind = FileKind::Other;
+    FileIdentity identity;
+};
+
+/// An open file of the seam; only the FileSystem that gave it knows what it means.
+using FileHandle = int;
+
+struct OpenResult {
+    FileFault fault = FileFault::None;
+    FileHandle handle = -1;
+};
+
+/// Bytes moved by one transfer; `count` may be short of the request when `fault` is None.
+struct TransferResult {
+    FileFault fault = FileFault::None;
+    std::size_t count = 0;
+};
+
+struct DirectoryResult {
+    FileFault fault = FileFault::None;
+    std::string name;  // absolute, "/" between its parts, no "/" at the end except for the root
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    /// Opens an existing file for reading only; never creates anything.
+    virtual OpenResult openExisting(const std::string& name) = 0;
+    /// Opens a file for writing only, creating it as an ordinary file when it does not exist.
+    /// Its content is left as it was: cutting is a separate step.
+    virtual OpenResult openOrCreate(const std::string& name) = 0;
+    /// Opens a serial port without waiting for its line to come up, and without changing
+    /// any of its settings. `forWriting` selects the direction.
+    virtual OpenResult openSerialPort(const std::string& name, bool forWriting) = 0;
+    /// Sets the length of an open file to zero.
+    virtual FileFault truncate(FileHandle handle) = 0;
+    /// One transfer of at most `capacity` bytes; a count of 0 without a fault is the end.
+    virtual TransferResult readBlock(FileHandle handle, char* into, std::size_t capacity) = 0;
+    /// One transfer of at most `count` bytes.
+    virtual TransferResult writeBlock(FileHandle handle, const char* bytes, std::size_t count) = 0;
+    /// Releases the handle in every case; a fault reports output the medium did not take.
+    virtual FileFault close(FileHandle handle) = 0;
+    /// What an open file is.
+    virtual FileStatus statusOf(FileHandle handle) = 0;
+    /// What a name denotes, following links; the fault NotFound when nothing is there.
+    virtual FileStatus statusOfName(const std::string& name) = 0;
+    /// The current directory of the process.
+    virtual DirectoryResult currentDirectory() = 0;
+};
+
+/// True when `name` denotes something the process can see.
+inline bool nameExists(FileSystem& fileSystem, const std::string& name) {
+    return fileSystem.statusOfName(name).fault == FileFault::None;
+}
+
+/// The operating system's own file system.
+FileSystem& platformFileSystem();
+
+}  // namespace renumber

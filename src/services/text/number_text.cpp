@@ -1,0 +1,191 @@
+// The text form of a single: seven significant digits taken from the exact decimal value,
+// the eighth digit alone deciding the rounding.
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "services/text/number.h"
+
+namespace renumber {
+
+namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr std::uint32_t tenToTheSeventh = 10'000'000;
+constexpr std::uint32_t tenToTheEighth = 100'000'000;
+// The largest text: sign, seven digits, point, "E", sign and two exponent digits.
+constexpr std::size_t maxTextLength = 13;
+
+using TextBuffer = std::array<char, maxTextLength + 3>;
+
+// Powers of five up to 5^55, the largest that fits 128 bits; the smallest subnormal needs
+// about 5^53 to bring eight digits above the point.
+constexpr int maxPowerOfFive = 55;
+
+constexpr std::array<Uint128, maxPowerOfFive + 1> makePowersOfFive() {
+    std::array<Uint128, maxPowerOfFive + 1> powers{};
+    Uint128 power = 1;
+    for (auto& p : powers) {
+        p = power;
+        power *= 5;
+    }
+    return powers;
+}
+
+constexpr auto powersOfFive = makePowersOfFive();
+
+// A single's magnitude as mantissa times a power of two, the mantissa without trailing zeros
+// left out: subnormals simply have a smaller mantissa.
+struct BinaryValue {
+    std::uint32_t mantissa;
+    int exponent;
+};
+
+BinaryValue splitMagnitude(std::uint32_t bits) {
+    const std::uint32_t field = (bits >> 23) & 0xFFu;
+    const std::uint32_t fraction = bits & 0x7FFFFFu;
+    if (field == 0) return {fraction, -149};
+    return {fraction | 0x800000u, static_cast<int>(field) - 150};
+}
+
+// floor(m * 2^e * 10^q), exact. Only called where the result lies below 10^9.
+std::uint64_t scaledFloor(BinaryValue v, int q) {
+    if (q >= 0) {
+        // m * 5^q * 2^(q + e): the product takes up to 152 bits, kept as low and high parts.
+        const Uint128 five = powersOfFive[static_cast<std::size_t>(q)];
+        const Uint128 low = static_cast<Uint128>(static_cast<std::uint64_t>(five)) * v.mantissa;
+        const Uint128 high = static_cast<Uint128>(static_cast<std::uint64_t>(five >> 64)) * v.mantissa;
+        const int shift = q + v.exponent;
+        if (shift >= 0) {
+            // The whole product is small here, so the high part is zero.
+            return static_cast<std::uint64_t>(low << shift);
+        }
+        const int right = -shift;
+        // (high * 2^64 + low) >> right, of which only the low 64 bits matter.
+        // The smallest values need a shift of about 104, so `right` stays below 128.
+        const Uint128 upper = high + (low >> 64);  // the product's bits from 64 upward
+        if (right >= 64) return static_cast<std::uint64_t>(upper >> (right - 64));
+        const std::uint64_t lowBits = static_cast<std::uint64_t>(low);
+        return static_cast<std::uint64_t>((upper << (64 - right)) | (lowBits >> right));
+    }
+    // A negative q only comes with values of 10^8 or more, which are whole: m * 2^e / 10^p,
+    // taken as floor(floor(m * 2^e / 2^p) / 5^p).
+    const int p = -q;
+    const Uint128 whole = static_cast<Uint128>(v.mantissa) << v.exponent;
+    return static_cast<std::uint64_t>((whole >> p) / powersOfFive[static_cast<std::size_t>(p)]);
+}
+
+// The seven rounded digits and the power of ten of the last one.
+struct DecimalDigits {
+    std::uint32_t digits;
+    int lastPower;
+};
+
+DecimalDigits roundToSevenDigits(BinaryValue v) {
+    const int topBit = std::bit_width(v.mantissa) - 1 + v.exponent;  // floor(log2 value)
+    // floor(topBit * log10(2)) + 1 is the decimal length of 2^topBit; the value has that many
+    // digits before its point, or one more.
+    int length = ((topBit * 78913) >> 18) + 1;
+    std::uint64_t eight = scaledFloor(v, 8 - length);
+    if (eight >= tenToTheEighth) {
+        ++length;
+        eight = scaledFloor(v, 8 - length);
+    }
+    auto seven = static_cast<std::uint32_t>(eight / 10);
+    if (eight % 10 >= 5) ++seven;
+    int lastPower = length - 7;
+    if (seven == tenToTheSeventh) {
+        seven = tenToTheSeventh / 10;
+        ++lastPower;
+    }
+    return {seven, lastPower};
+}
+
+// Writes the decimal digits of `value` (below 10^8) at `out`; returns the count.
+int writeDigits(std::uint32_t value, char* out) {
+    char reversed[10];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+    return count;
+}
+
+std::size_t formatDigits(DecimalDigits d, char* out) {
+    while (d.digits % 10 == 0) {
+        d.digits /= 10;
+        ++d.lastPower;
+    }
+    char digits[8];
+    const int n = writeDigits(d.digits, digits);
+    const int p = d.lastPower;
+    char* at = out;
+    if (p + n > 7 || p < -7) {
+        *at++ = digits[0];
+        if (n > 1) {
+            *at++ = '.';
+            std::memcpy(at, digits + 1, static_cast<std::size_t>(n - 1));
+            at += n - 1;
+        }
+        const int x = p + n - 1;
+        *at++ = 'E';
+        *at++ = x < 0 ? '-' : '+';
+        const int magnitude = x < 0 ? -x : x;
+        *at++ = static_cast<char>('0' + magnitude / 10);
+        *at++ = static_cast<char>('0' + magnitude % 10);
+    } else if (p >= 0) {
+        std::memcpy(at, digits, static_cast<std::size_t>(n));
+        at += n;
+        for (int i = 0; i < p; ++i) *at++ = '0';
+    } else if (p + n > 0) {
+        std::memcpy(at, digits, static_cast<std::size_t>(p + n));
+        at += p + n;
+        *at++ = '.';
+        std::memcpy(at, digits + p + n, static_cast<std::size_t>(-p));
+        at += -p;
+    } else {
+        *at++ = '.';
+        for (int i = 0; i < -(p + n); ++i) *at++ = '0';
+        std::memcpy(at, digits, static_cast<std::size_t>(n));
+        at += n;
+    }
+    return static_cast<std::size_t>(at - out);
+}
+
+std::size_t formatNumber(Number value, char* out) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    out[0] = (bits >> 31) != 0 && value != 0.0f ? '-' : ' ';
+    const auto magnitude = bits & 0x7FFFFFFFu;
+    if (magnitude == 0) {
+        out[1] = '0';
+        return 2;
+    }
+    // Whole numbers below 10^7 are the usual line counters and need no rounding at all.
+    const Number absolute = std::bit_cast<Number>(magnitude);
+    if (absolute < static_cast<Number>(tenToTheSeventh)) {
+        const auto whole = static_cast<std::uint32_t>(absolute);
+        if (static_cast<Number>(whole) == absolute) return 1 + static_cast<std::size_t>(writeDigits(whole, out + 1));
+    }
+    return 1 + formatDigits(roundToSevenDigits(splitMagnitude(magnitude)), out + 1);
+}
+
+}  // namespace
+
+TextValue numberText(Number value) {
+    TextValue text;
+    numberTextInto(value, text);
+    return text;
+}
+
+void numberTextInto(Number value, TextValue& out) {
+    TextBuffer buffer;
+    const std::size_t length = formatNumber(value, buffer.data());
+    out.assign(std::string_view(buffer.data(), length));
+}
+
+}  // namespace renumber

@@ -1,0 +1,123 @@
+#include "services/text/text_value.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "services/errors/run_error.h"
+
+namespace renumber {
+
+namespace {
+
+// Every way a text can fail to get its bytes ends as "Out of string space", whether the
+// allocator gave up or the length is one a text cannot hold.
+void checkHoldable(std::size_t length, std::source_location where) {
+    if (length > TextValue::maxLength) raiseRunError(ErrorCode::OutOfStringSpace, where);
+}
+
+[[noreturn]] void raiseOutOfStringSpace(std::source_location where) {
+    raiseRunError(ErrorCode::OutOfStringSpace, where);
+}
+
+}  // namespace
+
+TextValue::TextValue(std::string_view bytes, std::source_location where) {
+    assign(bytes, where);
+}
+
+TextValue::TextValue(const TextValue& other) {
+    assign(other.view());
+}
+
+TextValue& TextValue::operator=(const TextValue& other) {
+    assign(other.view());
+    return *this;
+}
+
+void TextValue::assign(std::string_view bytes, std::source_location where) {
+    checkHoldable(bytes.size(), where);
+    try {
+        bytes_.assign(bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+        raiseOutOfStringSpace(where);
+    } catch (const std::length_error&) {
+        raiseOutOfStringSpace(where);
+    }
+}
+
+void TextValue::reserve(std::size_t length, std::source_location where) {
+    checkHoldable(length, where);
+    try {
+        bytes_.reserve(length);
+    } catch (const std::bad_alloc&) {
+        raiseOutOfStringSpace(where);
+    } catch (const std::length_error&) {
+        raiseOutOfStringSpace(where);
+    }
+}
+
+void TextValue::append(std::string_view bytes, std::source_location where) {
+    checkHoldable(bytes_.size() + bytes.size(), where);
+    try {
+        bytes_.append(bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+        raiseOutOfStringSpace(where);
+    } catch (const std::length_error&) {
+        raiseOutOfStringSpace(where);
+    }
+}
+
+Whole textLength(const TextValue& s) {
+    return static_cast<Whole>(s.size());
+}
+
+Whole findText(const TextValue& s, const TextValue& t) {
+    return findTextFrom(1, s, t);
+}
+
+Whole findTextFrom(Whole n, const TextValue& s, const TextValue& t, std::source_location where) {
+    // The start position is checked before anything else, so a bad call fails even on empty text.
+    if (n < 1) raiseRunError(ErrorCode::IllegalFunctionCall, where);
+    if (s.empty()) return 0;
+    const auto start = static_cast<std::size_t>(n - 1);
+    if (t.empty()) return start < s.size() ? n : Whole{0};
+    if (t.size() > s.size() || start > s.size() - t.size()) return 0;
+    const std::size_t found = s.view().find(t.view(), start);
+    return found == std::string_view::npos ? Whole{0} : static_cast<Whole>(found + 1);
+}
+
+TextValue leftPart(const TextValue& s, Whole n, std::source_location where) {
+    if (n < 0) raiseRunError(ErrorCode::IllegalFunctionCall, where);
+    return TextValue(s.view().substr(0, static_cast<std::size_t>(n)), where);
+}
+
+TextValue rightPart(const TextValue& s, Whole n, std::source_location where) {
+    if (n < 0) raiseRunError(ErrorCode::IllegalFunctionCall, where);
+    const std::size_t count = std::min(static_cast<std::size_t>(n), s.size());
+    return TextValue(s.view().substr(s.size() - count), where);
+}
+
+Whole firstCode(const TextValue& s, std::source_location where) {
+    if (s.empty()) raiseRunError(ErrorCode::IllegalFunctionCall, where);
+    return static_cast<Whole>(static_cast<unsigned char>(s.view().front()));
+}
+
+bool textsEqual(const TextValue& a, const TextValue& b) {
+    return a.view() == b.view();
+}
+
+TextValue joinTexts(const TextValue& a, const TextValue& b, std::source_location where) {
+    if (a.size() + b.size() > TextValue::maxLength) raiseRunError(ErrorCode::IllegalFunctionCall, where);
+    TextValue joined;
+    joined.reserve(a.size() + b.size(), where);
+    joined.append(a.view(), where);
+    joined.append(b.view(), where);
+    return joined;
+}
+
+void assignText(const TextValue& src, TextValue& dst, std::source_location where) {
+    dst.assign(src.view(), where);
+}
+
+}  // namespace renumber

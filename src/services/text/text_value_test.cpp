@@ -1,0 +1,227 @@
+#include "services/text/text_value.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/errors/run_error.h"
+
+namespace renumber {
+namespace {
+
+const TextValue kLine{"10 GENERATE 5,2"};
+const TextValue kEmpty;
+
+TextValue text(std::string_view bytes) {
+    return TextValue(bytes);
+}
+
+TextValue filled(std::size_t length, char byte) {
+    return TextValue(std::string(length, byte));
+}
+
+// Runs `call` and gives the code of the RunError it raised, failing the test when none came.
+template <typename Call>
+ErrorCode raisedCode(Call call) {
+    try {
+        call();
+    } catch (const RunError& error) {
+        return error.code;
+    }
+    ADD_FAILURE() << "no RunError raised";
+    return ErrorCode{0};
+}
+
+struct SearchCase {
+    Whole from;
+    TextValue s;
+    TextValue t;
+    Whole expected;
+};
+
+TEST(FindTextFrom, FindsTheFirstByteExactOccurrenceAtOrAfterTheStart) {
+    const SearchCase cases[] = {
+        {1, kLine, text("GENERATE"), 4},
+        {1, kLine, text("generate"), 0},
+        {1, kLine, kEmpty, 1},
+        {1, kEmpty, kEmpty, 0},
+        {5, kLine, text("GENERATE"), 0},
+        {4, kLine, text("GENERATE"), 4},
+        {15, kLine, text("2"), 15},
+        {16, kLine, kEmpty, 0},
+        {15, kLine, kEmpty, 15},
+        {16, kLine, text("2"), 0},
+        {1, kEmpty, text("G"), 0},
+        {7, kEmpty, kEmpty, 0},
+        {1, text("rmult"), text("RMULT"), 0},
+        {1, text("R MULT"), text("RMULT"), 0},
+        {1, text("5,2"), text("10 GENERATE 5,2"), 0},
+        {1, text("aaab"), text("aab"), 2},
+        {3, text("abab"), text("ab"), 3},
+        {2, text("abab"), text("ab"), 3},
+        {1, text("xyz"), text("xyz"), 1},
+        {2, text("xyz"), text("xyz"), 0},
+        {1, text(std::string_view("a\0b\0c", 5)), text(std::string_view("b\0c", 3)), 3},
+        {1, text("\xC8\xC9"), text("\xC9"), 2},
+        {32767, filled(32767, 'x'), text("x"), 32767},
+        {32767, filled(32767, 'x'), text("xx"), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(findTextFrom(c.from, c.s, c.t), c.expected)
+            << "from " << c.from << " in '" << c.s.view().substr(0, 40) << "' for '" << c.t.view() << "'";
+        if (c.from == 1) EXPECT_EQ(findText(c.s, c.t), c.expected) << c.s.view().substr(0, 40);
+    }
+}
+
+TEST(FindTextFrom, StartBelowOneIsIllegalEvenOnEmptyText) {
+    for (Whole from : {Whole{0}, Whole{-1}, Whole{-32768}}) {
+        EXPECT_EQ(raisedCode([&] { findTextFrom(from, kLine, text("G")); }), ErrorCode::IllegalFunctionCall);
+        EXPECT_EQ(raisedCode([&] { findTextFrom(from, kEmpty, kEmpty); }), ErrorCode::IllegalFunctionCall);
+    }
+}
+
+TEST(FindTextFrom, ReportsTheCallersLine) {
+    const auto here = std::source_location::current().line() + 2;
+    try {
+        findTextFrom(0, kLine, kLine);
+        FAIL() << "no RunError raised";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.where.line(), here);
+    }
+}
+
+struct PartCase {
+    TextValue s;
+    Whole n;
+    std::string_view left;
+    std::string_view right;
+};
+
+TEST(TextParts, TakeTheFirstOrLastBytesAndTheWholeTextBeyondItsLength) {
+    const PartCase cases[] = {
+        {kLine, 2, "10", ",2"},
+        {kLine, 3, "10 ", "5,2"},
+        {kLine, 40, "10 GENERATE 5,2", "10 GENERATE 5,2"},
+        {kLine, 15, "10 GENERATE 5,2", "10 GENERATE 5,2"},
+        {kLine, 14, "10 GENERATE 5,", "0 GENERATE 5,2"},
+        {kLine, 0, "", ""},
+        {kEmpty, 0, "", ""},
+        {kEmpty, 5, "", ""},
+        {text("X"), 0, "", ""},
+        {text("\xC8z"), 1, "\xC8", "z"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(leftPart(c.s, c.n).view(), c.left) << c.s.view() << " " << c.n;
+        EXPECT_EQ(rightPart(c.s, c.n).view(), c.right) << c.s.view() << " " << c.n;
+    }
+}
+
+TEST(TextParts, NegativeCountIsIllegal) {
+    EXPECT_EQ(raisedCode([] { rightPart(kEmpty, -1); }), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(raisedCode([] { leftPart(kEmpty, -1); }), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(raisedCode([] { leftPart(kLine, -32768); }), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(raisedCode([] { rightPart(kLine, -5); }), ErrorCode::IllegalFunctionCall);
+}
+
+TEST(TextParts, RemovingTheFirstCharacterTheWayThePassDoes) {
+    const TextValue one = text("A");
+    EXPECT_TRUE(rightPart(one, static_cast<Whole>(textLength(one) - 1)).empty());
+    EXPECT_EQ(rightPart(kLine, static_cast<Whole>(textLength(kLine) - 1)).view(), "0 GENERATE 5,2");
+    EXPECT_EQ(raisedCode([] { rightPart(kEmpty, static_cast<Whole>(textLength(kEmpty) - 1)); }),
+              ErrorCode::IllegalFunctionCall);
+}
+
+TEST(FirstCode, ReadsTheFirstByteWithoutSign) {
+    EXPECT_EQ(firstCode(kLine), 49);
+    EXPECT_EQ(firstCode(text(" ")), 32);
+    EXPECT_EQ(firstCode(text("\xC8")), 200);
+    EXPECT_EQ(firstCode(text("\xFF\x01")), 255);
+    EXPECT_EQ(firstCode(text(std::string_view("\0A", 2))), 0);
+    EXPECT_EQ(raisedCode([] { firstCode(kEmpty); }), ErrorCode::IllegalFunctionCall);
+}
+
+TEST(TextLength, CountsEveryByteIncludingZeros) {
+    EXPECT_EQ(textLength(kLine), 15);
+    EXPECT_EQ(textLength(kEmpty), 0);
+    EXPECT_EQ(textLength(text(std::string_view("\0\0\0", 3))), 3);
+    EXPECT_EQ(textLength(filled(32767, 'x')), 32767);
+}
+
+TEST(TextsEqual, ComparesLengthAndEveryByte) {
+    EXPECT_TRUE(textsEqual(text("10"), text("10")));
+    EXPECT_TRUE(textsEqual(kEmpty, text("")));
+    EXPECT_FALSE(textsEqual(text("10"), text("10 ")));
+    EXPECT_FALSE(textsEqual(text("RMULT"), text("Rmult")));
+    EXPECT_FALSE(textsEqual(text(std::string_view("a\0", 2)), text("a")));
+    EXPECT_FALSE(textsEqual(kEmpty, text(" ")));
+}
+
+TEST(JoinTexts, PutsTheLeftOperandFirst) {
+    EXPECT_EQ(joinTexts(text(" 10"), text(" ")).view(), " 10 ");
+    EXPECT_EQ(joinTexts(kEmpty, kLine).view(), kLine.view());
+    EXPECT_EQ(joinTexts(kLine, kEmpty).view(), kLine.view());
+    EXPECT_TRUE(joinTexts(kEmpty, kEmpty).empty());
+    EXPECT_EQ(joinTexts(text(std::string_view("a\0", 2)), text("b")).view(), std::string_view("a\0b", 3));
+}
+
+TEST(JoinTexts, AllowsExactlyTheLongestText) {
+    const TextValue joined = joinTexts(filled(16384, 'a'), filled(16383, 'b'));
+    EXPECT_EQ(textLength(joined), 32767);
+    EXPECT_EQ(findText(joined, text("ab")), 16384);
+    EXPECT_EQ(raisedCode([] { joinTexts(filled(16384, 'a'), filled(16384, 'b')); }),
+              ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(raisedCode([] { joinTexts(filled(32767, 'a'), text("b")); }), ErrorCode::IllegalFunctionCall);
+}
+
+TEST(AssignText, CopiesTheBytesAndLeavesTheSourceAlone) {
+    TextValue dst = text("something much longer than the source");
+    TextValue src = text("ab");
+    assignText(src, dst);
+    EXPECT_EQ(dst.view(), "ab");
+    src.assign("zz");
+    EXPECT_EQ(dst.view(), "ab") << "values must not share bytes";
+    assignText(dst, dst);
+    EXPECT_EQ(dst.view(), "ab");
+    assignText(kEmpty, dst);
+    EXPECT_TRUE(dst.empty());
+}
+
+TEST(TextValueStorage, AssignReusesTheStorageItHolds) {
+    TextValue line = filled(200, 'x');
+    const char* before = line.view().data();
+    line.assign("short");
+    line.assign(std::string(150, 'y'));
+    EXPECT_EQ(line.view().data(), before);
+    EXPECT_EQ(line.view(), std::string(150, 'y'));
+}
+
+TEST(TextValueStorage, AssignMayTakeBytesFromItself) {
+    TextValue line = text("10 GENERATE");
+    line.assign(line.view().substr(3));
+    EXPECT_EQ(line.view(), "GENERATE");
+}
+
+TEST(TextValueStorage, LengthsBeyondTheLongestTextAreOutOfStringSpace) {
+    const std::string tooLong(32768, 'x');
+    EXPECT_EQ(raisedCode([&] { TextValue value(tooLong); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(raisedCode([&] {
+                  TextValue value = filled(32767, 'x');
+                  value.append("y");
+              }),
+              ErrorCode::OutOfStringSpace);
+    TextValue value = text("kept");
+    EXPECT_EQ(raisedCode([&] { value.assign(tooLong); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(value.view(), "kept") << "no partial result is stored";
+}
+
+TEST(TextValueStorage, CopiesAreIndependentValues) {
+    TextValue original = text("10 SEIZE CLERK");
+    TextValue copy = original;
+    original.append(" X");
+    EXPECT_EQ(copy.view(), "10 SEIZE CLERK");
+    copy = original;
+    EXPECT_EQ(copy.view(), "10 SEIZE CLERK X");
+}
+
+}  // namespace
+}  // namespace renumber

@@ -1,0 +1,36 @@
+#pragma once
+// Runs the real binary as a user's script would: answers piped into standard input,
+// standard output captured, in a working directory of the test's own.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace renumber::testing {
+
+struct ProcessResult {
+    std::string standardOutput;
+    int exitStatus = -1;   // the process's exit status, or 128 + signal when it was killed
+};
+
+/// Runs `binary` in `workDirectory` with `input` as its standard input (closed after it).
+ProcessResult runProcess(const std::filesystem::path& binary,
+                         const std::filesystem::path& workDirectory, std::string_view input);
+
+/// A fresh, empty directory under the system's temporary directory, removed on destruction.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readFileBytes(const std::filesystem::path& file);
+void writeFileBytes(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace renumber::testing
