@@ -16,6 +16,7 @@ public:
 
     std::optional<std::uint8_t> readByte() override;
     bool byteWaiting() override;
+    /// All the input counts as read ahead.
     void discardBuffered() override;
     void write(std::string_view bytes) override;
     void flush() override;
@@ -28,7 +29,8 @@ public:
     std::string_view remainingInput() const { return std::string_view(input_).substr(position_); }
     /// Makes byteWaiting() report no byte, as a pipe whose writer is slow.
     void setInputSlow(bool slow) { slow_ = slow; }
-    /// How many times the output was flushed while there was input left to read.
+    /// Reads made while written output was still unflushed (a reader waiting on a prompt
+    /// it never receives).
     int readsWithUnflushedOutput() const { return readsWithUnflushedOutput_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "services/errors/signals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 #include "services/errors/run_error.h"
 
