@@ -15,6 +15,10 @@ struct RewriteCase {
     const char* written;
 };
 
+void PrintTo(const RewriteCase& c, std::ostream* out) {
+    *out << "'" << c.read << "'";
+}
+
 class RewriteLineNumber : public ::testing::TestWithParam<RewriteCase> {};
 
 TEST_P(RewriteLineNumber, ReplacesTheOldNumberAndAdvancesTheCounter) {

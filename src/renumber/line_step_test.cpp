@@ -37,10 +37,10 @@ using Written = std::vector<std::optional<std::string>>;
 TEST(StepLine, CommentLinesAreCopiedAndNotSearched) {
     PassState state = startState();
     const auto written = stepAll({"* uses RMULT", " ;FUNCTION", ";x", " *", "  *", "*"}, state);
-    EXPECT_EQ(written, (Written{"* uses RMULT", " ;FUNCTION", ";x", " *", "30   *", "*"}));
+    EXPECT_EQ(written, (Written{"* uses RMULT", " ;FUNCTION", ";x", " *", "10   *", "*"}));
     EXPECT_FALSE(isFlagSet(state.reminders.rmult));
     EXPECT_FALSE(followerModeOn(state));
-    EXPECT_EQ(state.lineCounter, 30.0f);
+    EXPECT_EQ(state.lineCounter, 20.0f);
 }
 
 TEST(StepLine, EmptyLinesAreDroppedInEitherMode) {

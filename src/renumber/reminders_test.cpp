@@ -14,6 +14,10 @@ struct ScanCase {
     bool follower;
 };
 
+void PrintTo(const ScanCase& c, std::ostream* out) {
+    *out << "'" << c.line << "'";
+}
+
 class ScanReminders : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanReminders, SetsTheFlagsOfTheConstructsFound) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -49,6 +50,10 @@ struct ModelCase {
     std::string newModel;
     std::vector<std::string> reminders;
 };
+
+void PrintTo(const ModelCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ModelRun : public ::testing::TestWithParam<ModelCase> {};
 
@@ -294,6 +299,22 @@ TEST(PipeRun, ClosedStandardOutputDoesNotStopTheRun) {
     EXPECT_EQ(readFileBytes(dir.path() / "status"), "0\n");
     EXPECT_EQ(readFileBytes(dir.path() / "status2"), "0\n");
     EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
+}
+
+TEST(PipeRunSignal, TerminationClosesTheFilesAndTellsTheShell) {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        ScratchDirectory dir;
+        writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
+        writeFileBytes(dir.path() / "NEW.GPS", "old content\r\n");
+        const auto result = runProcessAndSignal(binary, dir.path(), "OLD.GPS\rNEW.GPS\r1",
+                                                signalNumber, std::chrono::milliseconds(400));
+        EXPECT_EQ(result.exitStatus, 128 + signalNumber);
+        EXPECT_TRUE(result.standardOutput.ends_with("STARTING LINE NUMBER: *Break*"))
+            << result.standardOutput;
+        // Opened for writing before the numbers were asked, so it ends empty and closed.
+        EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "");
+        EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\n");
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,8 +61,15 @@ std::string exchange(int inputFd, int outputFd, std::string_view input) {
 
 }  // namespace
 
-ProcessResult runProcess(const std::filesystem::path& binary,
-                         const std::filesystem::path& workDirectory, std::string_view input) {
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int input = -1;   // the child's standard input, our end
+    int output = -1;  // the child's standard output, our end
+};
+
+Child spawn(const std::filesystem::path& binary, const std::filesystem::path& workDirectory) {
     int toChild[2];
     int fromChild[2];
     if (pipe(toChild) != 0) throw std::runtime_error("pipe failed");
@@ -69,13 +77,13 @@ ProcessResult runProcess(const std::filesystem::path& binary,
         closeBoth(toChild);
         throw std::runtime_error("pipe failed");
     }
-    const pid_t child = fork();
-    if (child < 0) {
+    const pid_t pid = fork();
+    if (pid < 0) {
         closeBoth(toChild);
         closeBoth(fromChild);
         throw std::runtime_error("fork failed");
     }
-    if (child == 0) {
+    if (pid == 0) {
         dup2(toChild[0], STDIN_FILENO);
         dup2(fromChild[1], STDOUT_FILENO);
         closeBoth(toChild);
@@ -87,18 +95,58 @@ ProcessResult runProcess(const std::filesystem::path& binary,
     }
     close(toChild[0]);
     close(fromChild[1]);
-    // The child may stop reading early (an error report); a write to it must not kill us.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previous {};
-    sigaction(SIGPIPE, &ignore, &previous);
-    ProcessResult result;
-    result.standardOutput = exchange(toChild[1], fromChild[0], input);
-    sigaction(SIGPIPE, &previous, nullptr);
+    return {pid, toChild[1], fromChild[0]};
+}
+
+int waitForExit(pid_t pid) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The child may stop reading early (an error report); a write to it must not kill the test.
+class IgnoreBrokenPipes {
+public:
+    IgnoreBrokenPipes() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &previous_);
+    }
+    ~IgnoreBrokenPipes() { sigaction(SIGPIPE, &previous_, nullptr); }
+
+private:
+    struct sigaction previous_ {};
+};
+
+}  // namespace
+
+ProcessResult runProcess(const std::filesystem::path& binary,
+                         const std::filesystem::path& workDirectory, std::string_view input) {
+    const IgnoreBrokenPipes ignore;
+    const Child child = spawn(binary, workDirectory);
+    ProcessResult result;
+    result.standardOutput = exchange(child.input, child.output, input);
+    result.exitStatus = waitForExit(child.pid);
+    return result;
+}
+
+ProcessResult runProcessAndSignal(const std::filesystem::path& binary,
+                                  const std::filesystem::path& workDirectory, std::string_view input,
+                                  int signalNumber, std::chrono::milliseconds delay) {
+    const IgnoreBrokenPipes ignore;
+    const Child child = spawn(binary, workDirectory);
+    // Small inputs fit the pipe, so this write does not wait for the child.
+    if (write(child.input, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+        throw std::runtime_error("input not written");
+    }
+    timespec pause{static_cast<time_t>(delay.count() / 1000), static_cast<long>(delay.count() % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+    kill(child.pid, signalNumber);
+    ProcessResult result;
+    result.standardOutput = exchange(child.input, child.output, {});
+    result.exitStatus = waitForExit(child.pid);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // Runs the real binary as a user's script would: answers piped into standard input,
 // standard output captured, in a working directory of the test's own.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,6 +17,12 @@ struct ProcessResult {
 /// Runs `binary` in `workDirectory` with `input` as its standard input (closed after it).
 ProcessResult runProcess(const std::filesystem::path& binary,
                          const std::filesystem::path& workDirectory, std::string_view input);
+
+/// Like runProcess, but standard input stays open after `input` until `signalNumber` has been
+/// sent to the process, `delay` after the input was written.
+ProcessResult runProcessAndSignal(const std::filesystem::path& binary,
+                                  const std::filesystem::path& workDirectory, std::string_view input,
+                                  int signalNumber, std::chrono::milliseconds delay);
 
 /// A fresh, empty directory under the system's temporary directory, removed on destruction.
 class ScratchDirectory {

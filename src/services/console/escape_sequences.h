@@ -37,6 +37,8 @@ inline constexpr std::string_view restoreCursor = "\x1b" "8";
 inline constexpr std::string_view resetScrollRegion = "\x1b[r";
 /// IND: cursor one row down; at the bottom margin the scroll region moves up by one row.
 inline constexpr std::string_view index = "\x1b" "D";
+/// CR: the cursor to column 1 of its row.
+inline constexpr std::string_view carriageReturn = "\r";
 /// EL: blanks from the cursor to the end of its row.
 inline constexpr std::string_view eraseToEndOfRow = "\x1b[K";
 

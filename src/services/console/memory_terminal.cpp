@@ -64,6 +64,7 @@ void MemoryTerminal::blankRows(int first, int last) {
 
 void MemoryTerminal::showCursor(int row, int column, CursorShape shape) {
     ++counters_.cursorShows;
+    shapesShown_.push_back(shape);
     if (!inside(row, column)) {
         ++counters_.outOfRange;
         return;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/console/console.h"
 #include "services/console/terminal.h"
@@ -51,6 +52,8 @@ public:
     char cell(int row, int column) const;
     CellPosition cursor() const { return cursor_; }
     CursorShape cursorShape() const { return shape_; }
+    /// Every shape showCursor was given, in order, hidden included.
+    const std::vector<CursorShape>& shapesShown() const { return shapesShown_; }
 
     /// Keys handed out by readKey in order; when they run out, readKey gives nullopt.
     void pressKey(Key key);
@@ -74,6 +77,7 @@ private:
     std::deque<std::string> cells_;
     CellPosition cursor_;
     CursorShape shape_ = CursorShape::Hidden;
+    std::vector<CursorShape> shapesShown_;
     std::deque<Key> keys_;
     bool slow_ = false;
     TerminalCounters counters_;

@@ -1,44 +1,35 @@
 #include "services/files/byte_scan.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 namespace renumber {
 
 namespace {
 
-constexpr std::uint64_t ones = 0x0101010101010101ull;
-constexpr std::uint64_t highs = 0x8080808080808080ull;
-
-// High bit set in the lowest byte equal to `byte` (higher flags may be false alarms,
-// the lowest never is).
-constexpr std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char byte) noexcept {
-    const std::uint64_t x = word ^ (ones * byte);
-    return (x - ones) & ~x & highs;
-}
-
-bool isLineByte(unsigned char byte, unsigned char endMark) noexcept {
-    return byte == 0 || byte == 10 || byte == 13 || byte == endMark;
-}
+constexpr std::array<unsigned char, 4> lineBytes{13, 10, 0, 26};
 
 }  // namespace
 
-const char* findLineByte(const char* begin, const char* end, bool withEndMark) noexcept {
-    // Without the end mark, 0 is looked for twice: one loop serves both.
-    const unsigned char endMark = withEndMark ? 26 : 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (end - begin >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, begin, sizeof word);
-            const std::uint64_t found = bytesEqualTo(word, 0) | bytesEqualTo(word, 10) |
-                                        bytesEqualTo(word, 13) | bytesEqualTo(word, endMark);
-            if (found != 0) return begin + std::countr_zero(found) / 8;
-            begin += 8;
+void startLineByteScan(LineByteScan& scan, std::size_t size, bool withEndMark) noexcept {
+    scan.size = size;
+    scan.withEndMark = withEndMark;
+    scan.next.fill(-1);
+}
+
+std::size_t nextLineByte(LineByteScan& scan, const char* block, std::size_t from) noexcept {
+    const auto start = static_cast<std::ptrdiff_t>(from);
+    const auto size = static_cast<std::ptrdiff_t>(scan.size);
+    std::ptrdiff_t nearest = size;
+    const std::size_t kinds = scan.withEndMark ? lineBytes.size() : lineBytes.size() - 1;
+    for (std::size_t i = 0; i < kinds; ++i) {
+        std::ptrdiff_t& next = scan.next[i];
+        if (next < start) {
+            const void* found = std::memchr(block + from, lineBytes[i], scan.size - from);
+            next = found == nullptr ? size : static_cast<const char*>(found) - block;
         }
+        if (next < nearest) nearest = next;
     }
-    while (begin != end && !isLineByte(static_cast<unsigned char>(*begin), endMark)) ++begin;
-    return begin;
+    return static_cast<std::size_t>(nearest);
 }
 
 }  // namespace renumber

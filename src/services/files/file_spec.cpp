@@ -149,7 +149,7 @@ FileName canonicalFileName(FileSystem& fileSystem, std::string_view spec, std::s
         checkRoom(builder, 1, where);
         builder.name += '/';
     }
-    if (builder.name.empty()) builder.name = "/";
+    if (builder.name.empty()) builder.name.push_back('/');
     return FileName{ReservedDevice::None, std::move(builder.name)};
 }
 

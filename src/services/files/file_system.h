@@ -85,9 +85,9 @@ public:
     /// Opens a file for writing only, creating it as an ordinary file when it does not exist.
     /// Its content is left as it was: cutting is a separate step.
     virtual OpenResult openOrCreate(const std::string& name) = 0;
-    /// Opens a serial port without waiting for its line to come up, and without changing
-    /// any of its settings. `forWriting` selects the direction.
-    virtual OpenResult openSerialPort(const std::string& name, bool forWriting) = 0;
+    /// Opens an existing device file (a printer or serial port) without creating anything,
+    /// without waiting for a serial line to come up, and without changing its settings.
+    virtual OpenResult openDevice(const std::string& name, bool forWriting) = 0;
     /// Sets the length of an open file to zero.
     virtual FileFault truncate(FileHandle handle) = 0;
     /// One transfer of at most `capacity` bytes; a count of 0 without a fault is the end.

@@ -83,7 +83,7 @@ public:
         return openWith(name, O_WRONLY | O_CREAT);
     }
 
-    OpenResult openSerialPort(const std::string& name, bool forWriting) override {
+    OpenResult openDevice(const std::string& name, bool forWriting) override {
         // Without O_NONBLOCK the open would wait for the carrier; blocking is put back
         // at once so transfers wait as for any other device.
         OpenResult opened = openWith(name, (forWriting ? O_WRONLY : O_RDONLY) | O_NONBLOCK);

@@ -104,7 +104,7 @@ DecimalDigits roundToSevenDigits(BinaryValue v) {
     return {seven, lastPower};
 }
 
-// Writes the decimal digits of `value` (below 10^8) at `out`; returns the count.
+// Writes the decimal digits of `value` at `out`; returns the count.
 int writeDigits(std::uint32_t value, char* out) {
     char reversed[10];
     int count = 0;
@@ -121,7 +121,7 @@ std::size_t formatDigits(DecimalDigits d, char* out) {
         d.digits /= 10;
         ++d.lastPower;
     }
-    char digits[8];
+    char digits[10];
     const int n = writeDigits(d.digits, digits);
     const int p = d.lastPower;
     char* at = out;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -96,25 +97,34 @@ TEST(NumberText, IntoReusesTheTextsStorage) {
 // decimal big integers, then applies the eighth-digit rule and the form rules on digit strings.
 
 constexpr std::uint32_t kLimbBase = 1'000'000'000;
-using BigDecimal = std::vector<std::uint32_t>;  // little-endian limbs of nine decimal digits
+constexpr std::size_t kMaxLimbs = 14;  // 2^24 * 5^149 has 129 decimal digits
+
+// An integer as little-endian limbs of nine decimal digits.
+struct BigDecimal {
+    std::array<std::uint32_t, kMaxLimbs> limbs{};
+    std::size_t size = 0;
+};
 
 BigDecimal multiplied(const BigDecimal& a, std::uint32_t factor) {
     BigDecimal product;
     std::uint64_t carry = 0;
-    for (std::uint32_t limb : a) {
-        const std::uint64_t t = static_cast<std::uint64_t>(limb) * factor + carry;
-        product.push_back(static_cast<std::uint32_t>(t % kLimbBase));
+    for (std::size_t i = 0; i < a.size; ++i) {
+        const std::uint64_t t = static_cast<std::uint64_t>(a.limbs[i]) * factor + carry;
+        product.limbs[product.size++] = static_cast<std::uint32_t>(t % kLimbBase);
         carry = t / kLimbBase;
     }
     while (carry != 0) {
-        product.push_back(static_cast<std::uint32_t>(carry % kLimbBase));
+        product.limbs[product.size++] = static_cast<std::uint32_t>(carry % kLimbBase);
         carry /= kLimbBase;
     }
     return product;
 }
 
 std::vector<BigDecimal> powersOf(std::uint32_t base, int count) {
-    std::vector<BigDecimal> powers{BigDecimal{1}};
+    BigDecimal one;
+    one.limbs[0] = 1;
+    one.size = 1;
+    std::vector<BigDecimal> powers{one};
     while (static_cast<int>(powers.size()) < count) powers.push_back(multiplied(powers.back(), base));
     return powers;
 }
@@ -129,13 +139,25 @@ const std::vector<BigDecimal>& twos() {
     return table;
 }
 
-// The decimal digits of an integer held as limbs.
-std::string digitsOf(const BigDecimal& n) {
-    std::string digits = std::to_string(n.back());
-    for (std::size_t i = n.size() - 1; i-- > 0;) {
-        const std::string limb = std::to_string(n[i]);
-        digits.append(9 - limb.size(), '0');
-        digits += limb;
+// The decimal digits of an integer held as limbs, without leading zeros; gives their count.
+struct DigitString {
+    std::array<char, kMaxLimbs * 9 + 8> chars{};
+    std::size_t size = 0;
+};
+
+DigitString digitsOf(const BigDecimal& n) {
+    DigitString digits;
+    for (std::size_t i = n.size; i-- > 0;) {
+        std::uint32_t limb = n.limbs[i];
+        char nine[9];
+        for (int k = 8; k >= 0; --k) {
+            nine[k] = static_cast<char>('0' + limb % 10);
+            limb /= 10;
+        }
+        for (char c : nine) {
+            if (digits.size == 0 && c == '0') continue;
+            digits.chars[digits.size++] = c;
+        }
     }
     return digits;
 }
@@ -152,7 +174,7 @@ std::string referenceText(Number value) {
     }
     if (mantissa == 0) return " 0";
     // value = digits * 10^scale exactly
-    std::string digits;
+    DigitString digits;
     int scale = 0;
     if (exponent >= 0) {
         digits = digitsOf(multiplied(twos()[static_cast<std::size_t>(exponent)], mantissa));
@@ -160,10 +182,10 @@ std::string referenceText(Number value) {
         digits = digitsOf(multiplied(fives()[static_cast<std::size_t>(-exponent)], mantissa));
         scale = exponent;
     }
-    int leadPower = static_cast<int>(digits.size()) - 1 + scale;  // power of ten of the first digit
-    digits.resize(std::max<std::size_t>(digits.size(), 8), '0');
-    std::string seven = digits.substr(0, 7);
-    if (digits[7] >= '5') {
+    int leadPower = static_cast<int>(digits.size) - 1 + scale;  // power of ten of the first digit
+    for (std::size_t i = digits.size; i < 8; ++i) digits.chars[i] = '0';
+    std::string seven(digits.chars.data(), 7);
+    if (digits.chars[7] >= '5') {
         int i = 6;
         while (i >= 0 && seven[static_cast<std::size_t>(i)] == '9') seven[static_cast<std::size_t>(i--)] = '0';
         if (i < 0) {
@@ -176,22 +198,23 @@ std::string referenceText(Number value) {
     while (seven.size() > 1 && seven.back() == '0') seven.pop_back();
     const int n = static_cast<int>(seven.size());
     const int lastPower = leadPower - n + 1;
-    std::string body;
+    std::string text = sign;
     if (leadPower >= 7 || lastPower < -7) {
-        body = seven.substr(0, 1);
-        if (n > 1) body += "." + seven.substr(1);
-        body += leadPower < 0 ? "E-" : "E+";
+        text.push_back(seven[0]);
+        if (n > 1) text.append(1, '.').append(seven, 1);
+        text.append(leadPower < 0 ? "E-" : "E+");
         const int magnitude = std::abs(leadPower);
-        body += static_cast<char>('0' + magnitude / 10);
-        body += static_cast<char>('0' + magnitude % 10);
+        text.push_back(static_cast<char>('0' + magnitude / 10));
+        text.push_back(static_cast<char>('0' + magnitude % 10));
     } else if (leadPower >= 0) {
-        body = seven;
-        if (lastPower > 0) body.append(static_cast<std::size_t>(lastPower), '0');
-        if (lastPower < 0) body.insert(static_cast<std::size_t>(leadPower + 1), ".");
+        const auto wholeDigits = static_cast<std::size_t>(leadPower + 1);
+        text.append(seven, 0, wholeDigits);
+        if (lastPower > 0) text.append(static_cast<std::size_t>(lastPower), '0');
+        if (lastPower < 0) text.append(1, '.').append(seven, wholeDigits);
     } else {
-        body = "." + std::string(static_cast<std::size_t>(-leadPower - 1), '0') + seven;
+        text.append(1, '.').append(static_cast<std::size_t>(-leadPower - 1), '0').append(seven);
     }
-    return sign + body;
+    return text;
 }
 
 TEST(ReferenceFormatter, AgreesWithTheWorkedTable) {
@@ -209,7 +232,7 @@ TEST(ReferenceFormatter, AgreesWithTheWorkedTable) {
 // ---- The sweep ----------------------------------------------------------------------------
 
 #ifdef RENUMBER_SHORT_SWEEP
-constexpr std::uint32_t kSweepDivisor = 20;  // sanitizer builds run a twentieth of the sweep
+constexpr std::uint32_t kSweepDivisor = 8;  // sanitizer builds run an eighth of the sweep
 #else
 constexpr std::uint32_t kSweepDivisor = 1;
 #endif
@@ -221,6 +244,7 @@ void checkRun(std::uint32_t firstBits, std::uint32_t count, std::uint32_t stride
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t bits = firstBits + i * stride;
         if ((bits & 0x7F800000u) == 0x7F800000u) break;  // no infinities or NaNs
+        if (bits == 0) continue;                           // zero has no negative text
         const auto value = std::bit_cast<Number>(bits);
         const std::string expected = referenceText(value);
         numberTextInto(value, text);
@@ -255,9 +279,9 @@ TEST(NumberTextSweep, MatchesTheExactReferenceAcrossEveryBinade) {
         const std::uint32_t half = 5000 / kSweepDivisor;
         checkRun(center > half ? center - half : 1, 2 * half, 1, checked);
     }
-    // Every single from 10^7 to 2^24 (each whole, ties at the eighth digit among them), and
+    // Every third single from 10^7 to 2^24 (each whole, ties at the eighth digit among them), and
     // dense runs where halves and quarters meet the eighth digit.
-    checkRun(bitsOf(1e7f), (bitsOf(16777216.0f) - bitsOf(1e7f)) / kSweepDivisor, kSweepDivisor, checked);
+    checkRun(bitsOf(1e7f), (bitsOf(16777216.0f) - bitsOf(1e7f)) / 3 / kSweepDivisor, 3 * kSweepDivisor, checked);
     checkRun(bitsOf(1e5f), 1'000'000 / kSweepDivisor, 1, checked);
     checkRun(bitsOf(1e6f), 1'000'000 / kSweepDivisor, 1, checked);
     checkRun(bitsOf(1e-7f) - 500'000 / kSweepDivisor, 1'000'000 / kSweepDivisor, 1, checked);

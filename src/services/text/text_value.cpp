@@ -1,6 +1,8 @@
 #include "services/text/text_value.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -18,6 +20,30 @@ void checkHoldable(std::size_t length, std::source_location where) {
 
 [[noreturn]] void raiseOutOfStringSpace(std::source_location where) {
     raiseRunError(ErrorCode::OutOfStringSpace, where);
+}
+
+// The sought texts are short keywords; a plain loop beats a memcmp call on them.
+bool sameBytes(const char* a, const char* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+// Offset of the first occurrence of `t` (not empty) in `s` at `start` or later, or -1.
+// memchr skips to each candidate first byte, which is what keeps long lines cheap.
+std::ptrdiff_t findBytes(std::string_view s, std::string_view t, std::size_t start) {
+    const char* const base = s.data();
+    const char* at = base + start;
+    const char* const last = base + (s.size() - t.size());  // the last place t can begin
+    while (at <= last) {
+        const auto* candidate = static_cast<const char*>(
+            std::memchr(at, static_cast<unsigned char>(t.front()), static_cast<std::size_t>(last - at) + 1));
+        if (candidate == nullptr) return -1;
+        if (sameBytes(candidate + 1, t.data() + 1, t.size() - 1)) return candidate - base;
+        at = candidate + 1;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -83,8 +109,7 @@ Whole findTextFrom(Whole n, const TextValue& s, const TextValue& t, std::source_
     const auto start = static_cast<std::size_t>(n - 1);
     if (t.empty()) return start < s.size() ? n : Whole{0};
     if (t.size() > s.size() || start > s.size() - t.size()) return 0;
-    const std::size_t found = s.view().find(t.view(), start);
-    return found == std::string_view::npos ? Whole{0} : static_cast<Whole>(found + 1);
+    return static_cast<Whole>(findBytes(s.view(), t.view(), start) + 1);
 }
 
 TextValue leftPart(const TextValue& s, Whole n, std::source_location where) {

@@ -2,12 +2,51 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "services/errors/run_error.h"
 
+// While set, every allocation of this test binary fails, so the tests can see what the text
+// operations make of an exhausted memory.
+static bool gFailAllocations = false;
+
+void* operator new(std::size_t size) {
+    if (gFailAllocations) throw std::bad_alloc();
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
 namespace renumber {
 namespace {
+
+// Runs `call` with allocation failing and gives the code of the RunError it raised.
+template <typename Call>
+ErrorCode codeWhenMemoryIsExhausted(Call call) {
+    gFailAllocations = true;
+    try {
+        call();
+    } catch (const RunError& error) {
+        gFailAllocations = false;
+        return error.code;
+    } catch (...) {
+        gFailAllocations = false;
+        ADD_FAILURE() << "something other than a RunError escaped";
+        return ErrorCode{0};
+    }
+    gFailAllocations = false;
+    ADD_FAILURE() << "no RunError raised";
+    return ErrorCode{0};
+}
 
 const TextValue kLine{"10 GENERATE 5,2"};
 const TextValue kEmpty;
@@ -69,7 +108,9 @@ TEST(FindTextFrom, FindsTheFirstByteExactOccurrenceAtOrAfterTheStart) {
     for (const auto& c : cases) {
         EXPECT_EQ(findTextFrom(c.from, c.s, c.t), c.expected)
             << "from " << c.from << " in '" << c.s.view().substr(0, 40) << "' for '" << c.t.view() << "'";
-        if (c.from == 1) EXPECT_EQ(findText(c.s, c.t), c.expected) << c.s.view().substr(0, 40);
+        if (c.from == 1) {
+            EXPECT_EQ(findText(c.s, c.t), c.expected) << c.s.view().substr(0, 40);
+        }
     }
 }
 
@@ -221,6 +262,35 @@ TEST(TextValueStorage, CopiesAreIndependentValues) {
     EXPECT_EQ(copy.view(), "10 SEIZE CLERK");
     copy = original;
     EXPECT_EQ(copy.view(), "10 SEIZE CLERK X");
+}
+
+TEST(TextValueStorage, ExhaustedMemoryIsOutOfStringSpace) {
+    // Longer than any short-string buffer, so each new text must allocate.
+    const TextValue line(std::string(100, 'x'));
+    const TextValue other(std::string(100, 'y'));
+    TextValue target;
+    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { leftPart(line, 90); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { rightPart(line, 90); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { joinTexts(line, other); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { assignText(line, target); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { TextValue copy = line; }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { target.append(line.view()); }), ErrorCode::OutOfStringSpace);
+}
+
+TEST(TextValueStorage, OutOfStringSpaceNamesTheCaller) {
+    const TextValue line(std::string(100, 'x'));
+    TextValue target;
+    const auto here = std::source_location::current().line() + 3;
+    gFailAllocations = true;
+    try {
+        assignText(line, target);
+        gFailAllocations = false;
+        FAIL() << "no RunError raised";
+    } catch (const RunError& error) {
+        gFailAllocations = false;
+        EXPECT_EQ(error.where.line(), here);
+        EXPECT_EQ(error.code, ErrorCode::OutOfStringSpace);
+    }
 }
 
 }  // namespace

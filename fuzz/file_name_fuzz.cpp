@@ -1,0 +1,121 @@
+// canonicalFileName over arbitrary file specs and a few current directories. A spec is either
+// a reserved device, or refused with one of the three naming errors, or made into a canonical
+// full name: absolute, at most 129 bytes, without empty, "." or ".." parts. That name is its
+// own canonical name, a relative spec names what the current directory and the spec name
+// together, and the refusals depend on the rules alone, not on the current directory.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "services/errors/run_error.h"
+#include "services/files/fake_file_system.h"
+#include "services/files/file_spec.h"
+
+using namespace renumber;
+using namespace renumber::fuzz;
+
+namespace {
+
+constexpr const char* currentDirectories[] = {
+    "/", "/work", "/home/user/models", "/a/b/c/d/e/f/g/h", "/MODELS.OLD/Shop 2",
+    "/d123456789/d123456789/d123456789/d123456789/d123456789/d123456789/d123456789/d12345678",
+};
+
+struct Outcome {
+    bool refused = false;
+    ErrorCode code{};
+    FileName name;
+};
+
+Outcome canonicalOf(FileSystem& fileSystem, std::string_view spec) {
+    Outcome outcome;
+    try {
+        outcome.name = canonicalFileName(fileSystem, spec);
+    } catch (const RunError& error) {
+        outcome.refused = true;
+        outcome.code = error.code;
+    }
+    return outcome;
+}
+
+bool sameOutcome(const Outcome& a, const Outcome& b) {
+    if (a.refused || b.refused) return a.refused == b.refused && a.code == b.code;
+    return a.name.device == b.name.device && a.name.canonicalName == b.name.canonicalName;
+}
+
+std::string describe(const Outcome& outcome) {
+    if (outcome.refused) return "error " + std::to_string(static_cast<int>(outcome.code));
+    if (outcome.name.device != ReservedDevice::None) return "a device";
+    return "'" + visible(outcome.name.canonicalName) + "'";
+}
+
+void checkCanonicalName(const std::string& name, std::string_view spec) {
+    const std::string what = "the name '" + visible(name) + "' of '" + visible(spec) + "'";
+    check(!name.empty() && name.front() == '/', what + " is not absolute");
+    check(name.size() <= maxCanonicalNameLength, what + " is longer than 129 bytes");
+    check(name.find("//") == std::string::npos, what + " holds an empty part");
+    // A spec that ends in a separator names a directory and keeps one "/" at the end.
+    const std::string_view parts = std::string_view(name).substr(0, name.size() > 1 && name.back() == '/' ? name.size() - 1 : name.size());
+    for (std::size_t begin = 1; begin < parts.size();) {
+        const std::size_t end = std::min(parts.find('/', begin), parts.size());
+        const std::string_view part = parts.substr(begin, end - begin);
+        check(part != "." && part != "..", what + " holds a \".\" or \"..\" part");
+        begin = end + 1;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    InputReader input{data, size};
+    const std::string directory = currentDirectories[input.byte() % std::size(currentDirectories)];
+    const std::string_view spec = input.rest();
+    testing::FakeFileSystem fileSystem;
+    fileSystem.currentDirectoryName = directory;
+
+    const Outcome outcome = canonicalOf(fileSystem, spec);
+    if (outcome.refused) {
+        const ErrorCode code = outcome.code;
+        check(code == ErrorCode::BadFileName || code == ErrorCode::BadFileNameOrNumber ||
+                  code == ErrorCode::DeviceUnavailable,
+              "'" + visible(spec) + "' refused with another error than a naming one");
+        check((code == ErrorCode::BadFileNameOrNumber) == spec.empty(),
+              "\"Bad file name or number\" is for the empty spec alone");
+    } else if (outcome.name.device != ReservedDevice::None) {
+        check(reservedDeviceOf(spec) == outcome.name.device, "a device other than the spec names");
+        check(outcome.name.canonicalName.empty(), "a reserved device with a file name");
+    } else {
+        check(reservedDeviceOf(spec) == ReservedDevice::None, "a device name made into a file name");
+        const std::string& name = outcome.name.canonicalName;
+        checkCanonicalName(name, spec);
+        const Outcome again = canonicalOf(fileSystem, name);
+        check(sameOutcome(again, outcome), "the canonical name '" + visible(name) +
+                                               "' is not its own canonical name: " + describe(again));
+    }
+
+    // A relative spec names the same as the current directory and the spec put together.
+    const bool drive = spec.size() >= 2 && spec[1] == ':' &&
+                       ((spec[0] >= 'a' && spec[0] <= 'z') || (spec[0] >= 'A' && spec[0] <= 'Z'));
+    const bool relative = !spec.empty() && spec.front() != '/' && spec.front() != '\\' &&
+                          reservedDeviceOf(spec) == ReservedDevice::None && !drive;
+    if (relative) {
+        const std::string absolute = (directory == "/" ? "" : directory) + "/" + std::string(spec);
+        const Outcome viaRoot = canonicalOf(fileSystem, absolute);
+        check(sameOutcome(outcome, viaRoot), "'" + visible(spec) + "' gives " + describe(outcome) +
+                                                 " but '" + visible(absolute) + "' gives " +
+                                                 describe(viaRoot));
+    }
+
+    // Without a current directory only relative specs fail, and only for want of it.
+    testing::FakeFileSystem lost;
+    lost.injectFault(testing::FakeCall::CurrentDirectory, FileFault::NotFound, 0, 1000000);
+    const Outcome withoutDirectory = canonicalOf(lost, spec);
+    if (!relative) {
+        check(sameOutcome(withoutDirectory, outcome), "an absolute spec depends on the current directory");
+    } else {
+        check(withoutDirectory.refused, "a relative spec was named without a current directory");
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The file service over the in-memory file system, as the file-service and pass targets use it.
+
+#include <string>
+#include <string_view>
+
+#include "services/files/console_devices.h"
+#include "services/files/fake_file_system.h"
+#include "services/files/file_table.h"
+
+namespace renumber::fuzz {
+
+/// SCRN: and CONS: are never named by these targets; what reaches them is dropped.
+class DroppedDevices final : public ConsoleDevices {
+public:
+    void writeToScreen(std::string_view) override {}
+    void writeToStandardOutput(std::string_view) override {}
+};
+
+/// A file system holding the old model file at `oldModelName`, and the file table over it.
+struct FileService {
+    static constexpr const char* oldModelName = "/work/OLD.GPS";
+    static constexpr const char* newModelName = "/work/NEW.GPS";
+
+    explicit FileService(std::string oldModel, std::size_t readLimit) {
+        fileSystem.addFile(oldModelName, std::move(oldModel));
+        fileSystem.readLimit = readLimit;
+    }
+
+    testing::FakeFileSystem fileSystem;
+    DroppedDevices devices;
+    FileTable files{fileSystem, devices};
+};
+
+/// The most one read delivers: from a single byte up to a whole block, so that line ends,
+/// end-of-file marks and zeros fall on every kind of block boundary.
+inline std::size_t readLimitFrom(unsigned char selector) {
+    return selector >= 192 ? static_cast<std::size_t>(-1) : 1u + selector % 64u;
+}
+
+}  // namespace renumber::fuzz

@@ -1,0 +1,98 @@
+// The line reader over an arbitrary old model file, against the lines worked out directly
+// from its bytes: the same lines in the same order, "Illegal function call" exactly at a
+// line that is too long, the end staying the end, and the file itself left as it was.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "file_service_fixture.h"
+#include "fuzz_check.h"
+#include "model_lines.h"
+#include "services/errors/run_error.h"
+#include "services/files/model_files.h"
+
+using namespace renumber;
+using namespace renumber::fuzz;
+
+namespace {
+
+constexpr Whole oldModelFile = 1;
+
+struct Reading {
+    std::vector<std::string> lines;
+    bool raised = false;
+    ErrorCode code{};
+};
+
+// Reads to the end as the pass does, alternating the two forms of the read and sometimes
+// asking the end test twice, which must consume nothing.
+Reading readEveryLine(FileTable& files, unsigned char style) {
+    Reading reading;
+    TextValue reused;
+    try {
+        for (std::size_t n = 0; !atEndOfFile(files, oldModelFile); ++n) {
+            if ((style & 2) != 0 && atEndOfFile(files, oldModelFile)) {
+                check(false, "the end test changed its answer without a read");
+            }
+            if ((style & 1) != 0 && n % 2 == 1) {
+                reading.lines.emplace_back(readLine(files, oldModelFile).view());
+            } else {
+                readLineInto(files, oldModelFile, reused);
+                reading.lines.emplace_back(reused.view());
+            }
+        }
+    } catch (const RunError& error) {
+        reading.raised = true;
+        reading.code = error.code;
+    }
+    return reading;
+}
+
+void checkLines(const Reading& reading, const ModelLines& expected) {
+    check(reading.lines.size() == expected.lines.size(), "a different number of lines was read");
+    for (std::size_t i = 0; i < expected.lines.size(); ++i) {
+        check(reading.lines[i] == expected.lines[i],
+              "line " + std::to_string(i + 1) + " read as '" + visible(reading.lines[i]) +
+                  "', expected '" + visible(expected.lines[i]) + "'");
+    }
+}
+
+void checkEndStays(FileTable& files) {
+    check(atEndOfFile(files, oldModelFile), "the end test is false again after the end");
+    bool raised = false;
+    try {
+        readLine(files, oldModelFile);
+    } catch (const RunError& error) {
+        raised = error.code == ErrorCode::InputPastEndOfFile;
+    }
+    check(raised, "reading at the end did not raise \"Input past end of file\"");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    InputReader input{data, size};
+    const std::size_t readLimit = readLimitFrom(input.byte());
+    const unsigned char style = input.byte();
+    const std::string model = expandModel(input.rest());
+    const ModelLines expected = splitModel(model);
+
+    FileService service(model, readLimit);
+    openForReading(service.files, oldModelFile, TextValue("OLD.GPS"));
+    const Reading reading = readEveryLine(service.files, style);
+
+    checkLines(reading, expected);
+    if (expected.endsInTooLongLine) {
+        check(reading.raised && reading.code == ErrorCode::IllegalFunctionCall,
+              "a line longer than the longest did not raise \"Illegal function call\"");
+    } else {
+        check(!reading.raised, "reading a readable model raised an error");
+        checkEndStays(service.files);
+    }
+    closeAllFiles(service.files);
+    check(service.fileSystem.openHandleCount() == 0, "a handle is still open after closing");
+    check(service.fileSystem.content(FileService::oldModelName) == model, "the old model file changed");
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "model_lines.h"
+
+namespace renumber::fuzz {
+
+std::string expandModel(std::string_view bytes) {
+    constexpr unsigned char repeatMark = 0xFE;
+    std::string model;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == repeatMark && i + 2 < bytes.size()) {
+            const std::size_t count = (static_cast<unsigned char>(bytes[i + 1]) + 1u) * 200u;
+            model.append(count, bytes[i + 2]);
+            i += 2;
+        } else {
+            model += bytes[i];
+        }
+    }
+    return model;
+}
+
+ModelLines splitModel(std::string_view content) {
+    ModelLines result;
+    // Nothing after the end-of-file mark exists as far as reading goes.
+    const std::string_view file = content.substr(0, content.find('\x1a'));
+    std::size_t at = 0;
+    while (at < file.size()) {
+        std::string line;
+        bool afterLineFeed = false;
+        while (at < file.size()) {
+            const char byte = file[at++];
+            if (byte == '\0') {
+                afterLineFeed = false;
+                continue;
+            }
+            if (byte == '\r' && !afterLineFeed) {
+                if (at < file.size() && file[at] == '\n') ++at;
+                break;
+            }
+            line += byte;
+            afterLineFeed = byte == '\n';
+            if (line.size() > longestModelLine) {
+                result.endsInTooLongLine = true;
+                return result;
+            }
+        }
+        result.lines.push_back(std::move(line));
+    }
+    return result;
+}
+
+}  // namespace renumber::fuzz

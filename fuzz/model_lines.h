@@ -1,0 +1,30 @@
+#pragma once
+// The model text as the fuzz targets of the file service and the pass see it: fuzz bytes
+// widened into a model, and the lines a model holds by the line rules, worked out directly
+// from the bytes so the file service can be checked against it.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace renumber::fuzz {
+
+/// The longest line the reader delivers; one byte more stops the run.
+inline constexpr std::size_t longestModelLine = 32766;
+
+/// The fuzz bytes as they are, except that 0xFE c v stands for the byte v repeated
+/// (c + 1) * 200 times, so a short input can hold lines near and beyond the longest.
+std::string expandModel(std::string_view bytes);
+
+/// The lines of a disk file by the line rules, and whether the line after them is too long.
+struct ModelLines {
+    std::vector<std::string> lines;
+    bool endsInTooLongLine = false;
+};
+
+/// 13 ends a line (a 10 right after it is part of the line end); a 10 is kept, and so is a
+/// 13 right after a run of 10s; 0 is dropped; 26 ends the file.
+ModelLines splitModel(std::string_view content);
+
+}  // namespace renumber::fuzz

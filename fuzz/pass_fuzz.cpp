@@ -1,0 +1,211 @@
+// The whole pass over an arbitrary old model file, through the file service over the
+// in-memory file system. Every non-empty line read gives exactly one line written; a statement
+// line is written as the number text of the line counter without its sign position, a blank
+// and the line less its old number; comment lines are written unchanged and FUNCTION data
+// lines less one leading blank; a line too long to read, a rewritten line too long to hold or
+// a counter beyond the largest single stops the pass with its error and keeps every line
+// before it; the reminder flags follow the statement lines; the old model file never changes.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "file_service_fixture.h"
+#include "fuzz_check.h"
+#include "model_lines.h"
+#include "renumber/pass_state.h"
+#include "renumber/renumber_driver.h"
+#include "renumber/statement_keywords.h"
+#include "services/errors/run_error.h"
+#include "services/files/model_files.h"
+#include "services/text/number.h"
+
+using namespace renumber;
+using namespace renumber::fuzz;
+
+namespace {
+
+constexpr Whole oldModelFile = 1;
+constexpr Whole newModelFile = 2;
+
+// Starting numbers and increments people type, and the ones at the edges of the number text
+// and of single precision.
+constexpr Number startingNumbers[] = {10, 1, 0, -5, 0.5f, 100, 1000, 9999999, 16777216,
+                                      0.1f, -0.5f, 3e38f, 1e-7f, 123456.7f, 99999.99f, 1e10f};
+constexpr Number increments[] = {10, 1, 0, -1, 0.5f, 0.1f, 5, 100, -10, 0.25f, 1e7f, 3e38f,
+                                 1e-3f, 7, 2, 1e37f};
+
+// A raw single from four input bytes, when it is one an answer can give (finite).
+Number numberFrom(InputReader& input, const Number (&table)[16]) {
+    const unsigned char selector = input.byte();
+    if (selector < 240) return table[selector % 16];
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits = (bits << 8) | input.byte();
+    Number value;
+    std::memcpy(&value, &bits, sizeof value);
+    return std::isfinite(value) ? value : table[selector % 16];
+}
+
+bool holdsKeyword(std::string_view line) {
+    for (std::string_view keyword : StatementKeywords) {
+        if (line.find(keyword) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+bool isComment(std::string_view line) {
+    return line.starts_with('*') || line.starts_with(';') || line.starts_with(" *") ||
+           line.starts_with(" ;");
+}
+
+bool isDigitOrPoint(char c) {
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
+// What is left of a statement line once its old number is gone.
+std::string_view withoutOldNumber(std::string_view line) {
+    if (line.empty() || !isDigitOrPoint(line.front())) return line;
+    while (!line.empty() && isDigitOrPoint(line.front())) {
+        line.remove_prefix(1);
+        if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    }
+    if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    return line;
+}
+
+struct Flags {
+    bool randomFunction = false, fractionalTransfer = false, variable = false, rmult = false;
+};
+
+struct ExpectedPass {
+    std::string output;          // the bytes of the new model file
+    bool stops = false;
+    ErrorCode code{};
+    Flags flags;
+    Number lineCounter = 0;
+};
+
+void noteReminders(std::string_view written, Flags& flags, bool& follower) {
+    flags.rmult |= written.find("RMULT") != std::string_view::npos;
+    flags.variable |= written.find("VARIABLE") != std::string_view::npos;
+    const std::size_t transfer = written.find("TRANSFER");
+    flags.fractionalTransfer |= transfer != std::string_view::npos &&
+                                written.find('.', transfer) != std::string_view::npos;
+    if (written.find("FUNCTION") != std::string_view::npos) {
+        flags.randomFunction |= written.size() > 7 && written.find("RN", 7) != std::string_view::npos;
+        follower = true;
+    }
+}
+
+void stopWith(ExpectedPass& expected, ErrorCode code) {
+    expected.stops = true;
+    expected.code = code;
+}
+
+void writeExpected(ExpectedPass& expected, std::string_view line) {
+    expected.output.append(line);
+    expected.output.append("\r\n");
+}
+
+ExpectedPass expectedPass(const ModelLines& model, Number start, Number increment) {
+    ExpectedPass expected;
+    Number counter = start;
+    bool follower = false;
+    for (const std::string& line : model.lines) {
+        if (line.empty()) continue;
+        if (follower) {
+            if (!holdsKeyword(line)) {
+                writeExpected(expected, line.front() == ' ' ? std::string_view(line).substr(1) : line);
+                continue;
+            }
+            follower = false;
+        }
+        if (isComment(line)) {
+            writeExpected(expected, line);
+            continue;
+        }
+        const std::string number{numberText(counter).view()};
+        check(!number.empty() && (number.front() == ' ' || number.front() == '-'),
+              "a number text without its sign position: '" + number + "'");
+        const std::string_view rest = withoutOldNumber(line);
+        if (number.size() + 1 + rest.size() > TextValue::maxLength) {
+            stopWith(expected, ErrorCode::IllegalFunctionCall);
+            break;
+        }
+        const Number next = counter + increment;
+        if (std::isinf(next)) {
+            stopWith(expected, ErrorCode::Overflow);
+            break;
+        }
+        counter = next;
+        const std::string written = number.substr(1) + " " + std::string(rest);
+        writeExpected(expected, written);
+        noteReminders(written, expected.flags, follower);
+    }
+    if (!expected.stops && model.endsInTooLongLine) stopWith(expected, ErrorCode::IllegalFunctionCall);
+    expected.lineCounter = counter;
+    return expected;
+}
+
+// Where the new model file first differs from what was expected, for the report.
+std::string firstDifference(const std::string& written, const std::string& expected) {
+    std::size_t at = 0;
+    while (at < written.size() && at < expected.size() && written[at] == expected[at]) ++at;
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return "the new model file differs at byte " + std::to_string(at) + ": written '" +
+           visible(std::string_view(written).substr(from, 80)) + "', expected '" +
+           visible(std::string_view(expected).substr(from, 80)) + "'";
+}
+
+bool sameFlag(Number flag, bool expected) {
+    return isFlagSet(flag) == expected;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    InputReader input{data, size};
+    const std::size_t readLimit = readLimitFrom(input.byte());
+    const Number start = numberFrom(input, startingNumbers);
+    const Number increment = numberFrom(input, increments);
+    const std::string model = expandModel(input.rest());
+
+    FileService service(model, readLimit);
+    PassState state;
+    state.lineCounter = start;
+    state.increment = increment;
+    openForReading(service.files, oldModelFile, TextValue("OLD.GPS"));
+    openForWriting(service.files, newModelFile, TextValue("NEW.GPS"));
+    bool stopped = false;
+    ErrorCode code{};
+    try {
+        renumberModel(state, service.files);
+    } catch (const RunError& error) {
+        stopped = true;
+        code = error.code;
+    }
+    // As at the end of a run: every file closed, the output held for the new one passed on.
+    closeAllFiles(service.files);
+
+    const ExpectedPass expected = expectedPass(splitModel(model), start, increment);
+    const std::string written = service.fileSystem.content(FileService::newModelName);
+    check(written == expected.output, firstDifference(written, expected.output));
+    check(stopped == expected.stops, stopped ? "the pass stopped on a model it can renumber"
+                                             : "the pass went on past a line it cannot handle");
+    check(!stopped || code == expected.code, "the pass stopped with another error than expected");
+    check(service.fileSystem.content(FileService::oldModelName) == model, "the old model file changed");
+    check(service.fileSystem.openHandleCount() == 0, "a handle is still open after closing");
+    if (!stopped) {
+        check(state.lineCounter == expected.lineCounter,
+              "the line counter ended elsewhere than one increment per statement line");
+        const ReminderFlags& flags = state.reminders;
+        check(sameFlag(flags.randomFunction, expected.flags.randomFunction), "random-function flag");
+        check(sameFlag(flags.fractionalTransfer, expected.flags.fractionalTransfer),
+              "fractional-transfer flag");
+        check(sameFlag(flags.variable, expected.flags.variable), "VARIABLE flag");
+        check(sameFlag(flags.rmult, expected.flags.rmult), "RMULT flag");
+    }
+    return 0;
+}

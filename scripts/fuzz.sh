@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Fuzzes every libFuzzer target for SECONDS each under AddressSanitizer and
+# UndefinedBehaviorSanitizer, after replaying the seed inputs and the inputs that once broke a
+# target. Fails on any finding; the input that broke a target is left in
+# build-fuzz/findings/<target>/ (keep it under fuzz/regressions/<target>/ as a regression test).
+#   scripts/fuzz.sh SECONDS
+set -euo pipefail
+seconds="${1:?usage: scripts/fuzz.sh SECONDS}"
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$top/build-fuzz}"
+jobs="${FUZZ_JOBS:-$(nproc)}"
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRENUMBER_FUZZ=ON -DRENUMBER_TESTS=ON >/dev/null
+cmake --build "$build" --target fuzz_targets
+
+echo "== replaying the seed and regression inputs"
+ctest --test-dir "$build" -R '^fuzz_' --output-on-failure
+
+targets=(number_rules text_rules line_reader pass key_decoder file_name)
+# The pass and the line reader need room for lines near the longest; the others stay short.
+declare -A max_len=([line_reader]=16384 [pass]=16384)
+
+status=0
+pids=()
+for name in "${targets[@]}"; do
+  corpus="$build/corpus/$name"
+  findings="$build/findings/$name"
+  mkdir -p "$corpus" "$findings"
+  if [ -d "$top/fuzz/corpus/$name" ]; then cp -n "$top/fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true; fi
+  "$build/fuzz/fuzz_$name" "$corpus" -max_total_time="$seconds" -max_len="${max_len[$name]:-4096}" \
+    -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
+    >"$build/findings/$name.log" 2>&1 &
+  pids+=($!)
+  # Run at most $jobs targets at a time.
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+done
+
+for i in "${!targets[@]}"; do
+  name="${targets[$i]}"
+  if wait "${pids[$i]}"; then
+    runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/findings/$name.log" | grep -o '[0-9]*$' || echo '?')"
+    echo "fuzz_$name: no finding in ${seconds}s ($runs runs)"
+  else
+    status=1
+    echo "fuzz_$name: FINDING, input kept in $build/findings/$name/"
+    tail -n 40 "$build/findings/$name.log"
+  fi
+done
+exit "$status"

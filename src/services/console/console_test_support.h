@@ -1,0 +1,90 @@
+#pragma once
+// A console over an in-memory terminal and in-memory streams, for the tests of this folder.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/console/console_state.h"
+#include "services/console/memory_streams.h"
+#include "services/console/memory_terminal.h"
+
+namespace renumber {
+
+struct ConsoleSetup {
+    bool inputFromConsole = true;
+    bool outputToConsole = true;
+    int width = 80;
+    int height = 25;
+    CellPosition start{1, 1};
+    std::string input;  // standard input, when it is not the console
+
+    ConsoleSetup& inputFromStreams(std::string_view bytes = {}) {
+        inputFromConsole = false;
+        input = bytes;
+        return *this;
+    }
+    ConsoleSetup& outputToStreams() {
+        outputToConsole = false;
+        return *this;
+    }
+    ConsoleSetup& size(int columns, int rows) {
+        width = columns;
+        height = rows;
+        return *this;
+    }
+    ConsoleSetup& startAt(int row, int column) {
+        start = {row, column};
+        return *this;
+    }
+};
+
+struct TestConsole {
+    explicit TestConsole(const ConsoleSetup& setup = {})
+        : terminalOwned(std::make_unique<MemoryTerminal>(setup.width, setup.height, setup.start)),
+          streamsOwned(std::make_unique<MemoryStreams>(setup.input)),
+          terminal(*terminalOwned),
+          streams(*streamsOwned),
+          handle(makeConsole(std::move(terminalOwned), std::move(streamsOwned), setup.inputFromConsole,
+                             setup.outputToConsole)),
+          console(*handle) {}
+
+    CellPosition cursor() const { return {console.screen.row, console.screen.column}; }
+
+    std::unique_ptr<MemoryTerminal> terminalOwned;
+    std::unique_ptr<MemoryStreams> streamsOwned;
+    MemoryTerminal& terminal;
+    MemoryStreams& streams;
+    ConsoleHandle handle;
+    Console& console;
+};
+
+inline Key key(KeyName name) {
+    return Key{name, 0};
+}
+
+inline Key ctrl(char letter) {
+    return Key{KeyName::Character, static_cast<std::uint8_t>(letter - 'A' + 1)};
+}
+
+inline Key character(unsigned code) {
+    return Key{KeyName::Character, static_cast<std::uint8_t>(code)};
+}
+
+inline const Key enterKey{KeyName::Character, 13};
+
+inline std::vector<Key> typed(std::string_view text) {
+    std::vector<Key> keys;
+    for (const char c : text) {
+        keys.push_back(character(static_cast<unsigned char>(c)));
+    }
+    return keys;
+}
+
+inline void press(MemoryTerminal& terminal, const std::vector<Key>& keys) {
+    for (const Key& k : keys) {
+        terminal.pressKey(k);
+    }
+}
+
+}  // namespace renumber

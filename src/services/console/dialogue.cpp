@@ -1,0 +1,72 @@
+// Asking for an answer: the prompt, the entry, the answer rules, and the refusal that
+// asks again until the rules accept.
+
+#include "services/console/answer_rules.h"
+#include "services/console/console.h"
+#include "services/console/console_state.h"
+#include "services/console/entry_line.h"
+#include "services/console/screen_output.h"
+
+namespace renumber {
+
+namespace {
+
+// The echo of Enter. A redirected standard output gets its line end; the screen, when it
+// showed the answer, moves on from where the cursor stood at Enter.
+void endAnswerLine(Console& console) {
+    const ConsoleScreen& screen = console.screen;
+    if (!screen.outputToConsole) {
+        streamEndLine(console);
+    }
+    if (screen.outputToConsole || screen.inputFromConsole) {
+        screenEndLine(console);
+        flushTerminal(console);
+    }
+}
+
+void showRefusal(Console& console, AnswerRefusal refusal) {
+    endLine(console);
+    if (refusal == AnswerRefusal::Overflow) {
+        writeText(console, "Overflow");
+        endLine(console);
+    } else if (refusal == AnswerRefusal::TypeMismatch) {
+        writeText(console, "Type mismatch");
+        endLine(console);
+    }
+    writeText(console, "Redo from start");
+    endLine(console);
+}
+
+// One round: the prompt, the answer, the line end after it.
+TextValue askOnce(Console& console, const TextValue& prompt, std::source_location where) {
+    writeText(console, prompt.view());
+    TextValue answer = readEntry(console, where);
+    endAnswerLine(console);
+    return answer;
+}
+
+}  // namespace
+
+TextValue enterText(Console& console, const TextValue& prompt, std::source_location where) {
+    for (;;) {
+        const TextValue answer = askOnce(console, prompt, where);
+        TextAnswer result = applyTextRules(answer.view());
+        if (result.refusal == AnswerRefusal::None) {
+            return std::move(result.text);
+        }
+        showRefusal(console, result.refusal);
+    }
+}
+
+Number enterNumber(Console& console, const TextValue& prompt, std::source_location where) {
+    for (;;) {
+        const TextValue answer = askOnce(console, prompt, where);
+        const NumberAnswer result = applyNumberRules(answer.view());
+        if (result.refusal == AnswerRefusal::None) {
+            return result.value;
+        }
+        showRefusal(console, result.refusal);
+    }
+}
+
+}  // namespace renumber

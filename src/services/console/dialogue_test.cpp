@@ -1,0 +1,317 @@
+// The dialogue: prompts, answers, refusals, on the screen and through redirected streams.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "services/console/console_test_support.h"
+#include "services/errors/run_error.h"
+
+namespace renumber {
+namespace {
+
+constexpr std::string_view crlf = "\r\n";
+
+TextValue text(std::string_view bytes) {
+    return TextValue(bytes);
+}
+
+TestConsole bothRedirected(std::string_view input) {
+    return TestConsole(ConsoleSetup().inputFromStreams(input).outputToStreams());
+}
+
+// ---- Standard input and standard output both redirected ----
+
+TEST(RedirectedDialogue, TheWholeRunOfQuestionsLeavesATranscript) {
+    TestConsole t(ConsoleSetup().inputFromStreams("OLD.GPS\rNEW.GPS\r10\r10\r\r").outputToStreams());
+    printLine(t.console, text(""));
+    printLine(t.console, text(""));
+    EXPECT_EQ(enterText(t.console, text("ENTER OLD FILE SPEC: ")), text("OLD.GPS"));
+    EXPECT_EQ(enterText(t.console, text("ENTER NEW FILE SPEC: ")), text("NEW.GPS"));
+    EXPECT_EQ(enterNumber(t.console, text("STARTING LINE NUMBER: ")), 10.0f);
+    EXPECT_EQ(enterNumber(t.console, text("LINE NUMBER INCREMENT: ")), 10.0f);
+    clearScreen(t.console);
+    placeCursor(t.console, 5, 20);
+    printLine(t.console, text("Renumbering the Line Numbers...   "));
+    printLine(t.console, text(""));
+    EXPECT_EQ(enterText(t.console, text("Done. Press <Enter>. ")), text(""));
+    restoreConsole(t.console);
+    EXPECT_EQ(t.streams.output(),
+              "\r\n\r\n"
+              "ENTER OLD FILE SPEC: OLD.GPS\r\n"
+              "ENTER NEW FILE SPEC: NEW.GPS\r\n"
+              "STARTING LINE NUMBER: 10\r\n"
+              "LINE NUMBER INCREMENT: 10\r\n"
+              "Renumbering the Line Numbers...   \r\n"
+              "\r\n"
+              "Done. Press <Enter>. \r\n");
+    EXPECT_EQ(t.streams.unflushedBytes(), 0U);
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(t.terminal.trimmedRow(row), "") << "nothing is shown, row " << row;
+    }
+}
+
+TEST(RedirectedDialogue, NumberRefusalsShowTheirLayout) {
+    struct Case {
+        std::string answer;
+        std::string refusal;  // the lines between the answer and the next prompt
+    };
+    const Case cases[] = {
+        {"1E39", "\r\nOverflow\r\nRedo from start\r\n"},
+        {"40000%", "\r\nType mismatch\r\nRedo from start\r\n"},
+        {"12x", "\r\nRedo from start\r\n"},
+        {"1,000", "\r\nRedo from start\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        TestConsole t = bothRedirected(c.answer + "\r7\r");
+        EXPECT_EQ(enterNumber(t.console, text("PROMPT: ")), 7.0f);
+        EXPECT_EQ(t.streams.output(), "PROMPT: " + c.answer + "\r\n" + c.refusal + "PROMPT: 7\r\n");
+    }
+}
+
+TEST(RedirectedDialogue, TextRefusalAsksAgain) {
+    TestConsole t = bothRedirected("a,b\r\"a,b\"\r");
+    EXPECT_EQ(enterText(t.console, text("F: ")), text("a,b"));
+    EXPECT_EQ(t.streams.output(), "F: a,b\r\n\r\nRedo from start\r\nF: \"a,b\"\r\n");
+}
+
+TEST(RedirectedDialogue, LineFeedsAreIgnoredSoCrLfAnswersWork) {
+    TestConsole t = bothRedirected("OLD.GPS\r\nNEW.GPS\r\n");
+    EXPECT_EQ(enterText(t.console, text("A: ")), text("OLD.GPS"));
+    EXPECT_EQ(enterText(t.console, text("B: ")), text("NEW.GPS"));
+    EXPECT_EQ(t.streams.output(), "A: OLD.GPS\r\nB: NEW.GPS\r\n");
+}
+
+TEST(RedirectedDialogue, InputThatEndsStopsWithInputPastEndOfFile) {
+    for (const std::string input : {"", "OLD.GPS", "a,b\r"}) {
+        SCOPED_TRACE(input);
+        TestConsole t = bothRedirected(input);
+        try {
+            (void)enterText(t.console, text("A: "));
+            ADD_FAILURE() << "no error";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.code, ErrorCode::InputPastEndOfFile);
+        }
+    }
+}
+
+TEST(RedirectedDialogue, EndOfInputNamesTheCallerOfTheQuestion) {
+    TestConsole t = bothRedirected("");
+    const auto here = std::source_location::current();
+    try {
+        (void)enterNumber(t.console, text("N: "));  // the line after `here`
+        ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.where.line(), here.line() + 2);
+        EXPECT_STREQ(error.where.file_name(), here.file_name());
+    }
+}
+
+TEST(RedirectedDialogue, SpecialBytesOfStandardInput) {
+    // 0 types 254, 254 only rings, 127 is typed.
+    TestConsole t = bothRedirected(std::string("a\0b\xfe\x7f" "c\r", 7));
+    const std::string answer("a\xfe" "b\x7f" "c", 5);
+    EXPECT_EQ(enterText(t.console, text("")).view(), answer);
+    EXPECT_EQ(t.streams.output(), "\a" + answer + "\r\n");
+}
+
+TEST(RedirectedDialogue, ControlBytesEditTheAnswer) {
+    struct Case {
+        std::string input;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"abc\x08\r", "ab"},                    // Backspace
+        {"abc\x0b" "X\r", "Xbc"},               // Home, overwrite
+        {"abc\x0b\x12" "X\r", "Xabc"},          // Home, Ins, typed
+        {"abc\x1d\x1d\x05\r", "a"},             // Left twice, Ctrl+End
+        {"abc def\x02\x02" "X\r", "Xbc def"},   // word left twice
+        {"abc\x1c\x1c" "d\r", "abc  d"},        // Right at the end types blanks
+        {"ab\t|\r", "ab      |"},               // Tab to index 8
+        {"abc\x15" "d\r", "d"},                 // Ctrl+U
+        {"a\x07\x0c\x1e\x1f" "b\r", "ab"},      // bell bytes change nothing
+        {"a\x01\x04\x0f\x1a" "b\r", "a\x01\x04\x0f\x1a" "b"},  // typed control characters
+        {"ab\x14\x14" "c\r", "abc"},            // Ctrl+T twice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        TestConsole t = bothRedirected(c.input);
+        EXPECT_EQ(enterText(t.console, text("")).view(), c.answer);
+    }
+}
+
+TEST(RedirectedDialogue, BreakByteWritesBreakAfterThePromptThenEnds) {
+    // The unfinished answer never reaches standard output: only Enter writes an answer there.
+    TestConsole t = bothRedirected("12\x03" "34\r");
+    EXPECT_THROW((void)enterNumber(t.console, text("STARTING LINE NUMBER: ")), RunBreak);
+    EXPECT_EQ(t.streams.output(), "STARTING LINE NUMBER: *Break*");
+    EXPECT_EQ(t.streams.remainingInput(), "");
+}
+
+TEST(RedirectedDialogue, AnAnswerNeverPassesTwoHundredFiftyFiveBytes) {
+    // Bytes already waiting go in by groups of 16: fifteen fill 240, the next three would pass
+    // 255 and are refused with a bell each, and the last 12 still fit.
+    TestConsole t = bothRedirected(std::string(300, '7') + "\r");
+    EXPECT_EQ(enterText(t.console, text("")), text(std::string(252, '7')));
+    EXPECT_EQ(t.streams.output(), "\a\a\a" + std::string(252, '7') + "\r\n");
+}
+
+TEST(RedirectedDialogue, GarbageEndsOnlyInTheWaysOfTheDialogue) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::string input(3000, '\0');
+        for (char& c : input) {
+            c = static_cast<char>(random() & 0xff);
+        }
+        TestConsole t = bothRedirected(input);
+        try {
+            for (;;) {
+                const Number n = enterNumber(t.console, text("N: "));
+                (void)n;
+                const TextValue s = enterText(t.console, text("T: "));
+                EXPECT_LE(s.size(), 255U);
+            }
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.code, ErrorCode::InputPastEndOfFile);
+        } catch (const RunBreak&) {
+            EXPECT_NE(t.streams.output().find("*Break*"), std::string::npos);
+        }
+        EXPECT_EQ(t.terminal.counters().outOfRange, 0);
+    }
+}
+
+TEST(RedirectedDialogue, OutputIsFlushedBeforeEveryRead) {
+    TestConsole t = bothRedirected("abc\rdef\r");
+    t.streams.setInputSlow(true);
+    (void)enterText(t.console, text("A: "));
+    (void)enterText(t.console, text("B: "));
+    EXPECT_EQ(t.streams.readsWithUnflushedOutput(), 0);
+}
+
+// ---- Only standard output redirected: answers typed at the keyboard ----
+
+TEST(OutputRedirectedDialogue, PromptAndAnswerGoToTheStreamAnswersToTheScreen) {
+    TestConsole t(ConsoleSetup().outputToStreams().startAt(3, 1));
+    press(t.terminal, typed("OLD.GPS"));
+    t.terminal.pressKey(enterKey);
+    press(t.terminal, typed("1E39"));
+    t.terminal.pressKey(enterKey);
+    press(t.terminal, typed("5"));
+    t.terminal.pressKey(enterKey);
+    EXPECT_EQ(enterText(t.console, text("ENTER OLD FILE SPEC: ")), text("OLD.GPS"));
+    EXPECT_EQ(enterNumber(t.console, text("N: ")), 5.0f);
+    EXPECT_EQ(t.streams.output(),
+              "ENTER OLD FILE SPEC: OLD.GPS\r\nN: 1E39\r\n\r\nOverflow\r\nRedo from start\r\nN: 5\r\n");
+    EXPECT_EQ(t.terminal.trimmedRow(3), "OLD.GPS");
+    EXPECT_EQ(t.terminal.trimmedRow(4), "1E39");
+    EXPECT_EQ(t.terminal.trimmedRow(5), "5");
+    EXPECT_EQ(t.cursor(), (CellPosition{6, 1}));
+    EXPECT_EQ(t.terminal.counters().bells, 0);
+}
+
+TEST(OutputRedirectedDialogue, TheBellOfARefusedKeyIsAByteOfTheStream) {
+    TestConsole t(ConsoleSetup().outputToStreams());
+    press(t.terminal, {key(KeyName::Up), character('a'), enterKey});
+    EXPECT_EQ(enterText(t.console, text("P: ")), text("a"));
+    EXPECT_EQ(t.streams.output(), "P: \aa\r\n");
+}
+
+// ---- Only standard input redirected: the screen shows everything ----
+
+TEST(InputRedirectedDialogue, AnswersAreShownAsIfTyped) {
+    TestConsole t(ConsoleSetup().inputFromStreams("OLD.GPS\r12x\r3\r"));
+    EXPECT_EQ(enterText(t.console, text("ENTER OLD FILE SPEC: ")), text("OLD.GPS"));
+    EXPECT_EQ(enterNumber(t.console, text("N: ")), 3.0f);
+    EXPECT_EQ(t.terminal.trimmedRow(1), "ENTER OLD FILE SPEC: OLD.GPS");
+    EXPECT_EQ(t.terminal.trimmedRow(2), "N: 12x");
+    EXPECT_EQ(t.terminal.trimmedRow(3), "");
+    EXPECT_EQ(t.terminal.trimmedRow(4), "Redo from start");
+    EXPECT_EQ(t.terminal.trimmedRow(5), "N: 3");
+    EXPECT_EQ(t.cursor(), (CellPosition{6, 1}));
+    EXPECT_EQ(t.streams.output(), "");
+    EXPECT_EQ(t.terminal.cursorShape(), CursorShape::Hidden);
+}
+
+// ---- Both sides the console ----
+
+class ScreenDialogueTest : public ::testing::Test {
+protected:
+    void answer(std::string_view typedText) {
+        press(t.terminal, typed(typedText));
+        t.terminal.pressKey(enterKey);
+    }
+    TestConsole t;
+};
+
+TEST_F(ScreenDialogueTest, ARefusedAnswerPutsTheNextPromptThreeOrFourRowsDown) {
+    struct Case {
+        std::string answer;
+        int nextPromptRow;
+        std::string message;
+    };
+    for (const Case& c : {Case{"abc", 13, ""}, Case{"1E39", 14, "Overflow"}, Case{"1.5%", 14, "Type mismatch"}}) {
+        SCOPED_TRACE(c.answer);
+        clearScreen(t.console);
+        placeCursor(t.console, 10, 1);
+        answer(c.answer);
+        answer("2");
+        EXPECT_EQ(enterNumber(t.console, text("NUMBER: ")), 2.0f);
+        EXPECT_EQ(t.terminal.trimmedRow(10), "NUMBER: " + c.answer);
+        EXPECT_EQ(t.terminal.trimmedRow(11), "");
+        if (!c.message.empty()) {
+            EXPECT_EQ(t.terminal.trimmedRow(12), c.message);
+        }
+        EXPECT_EQ(t.terminal.trimmedRow(c.nextPromptRow - 1), "Redo from start");
+        EXPECT_EQ(t.terminal.trimmedRow(c.nextPromptRow), "NUMBER: 2");
+    }
+}
+
+TEST_F(ScreenDialogueTest, RefusalsNearTheBottomScrollTheTextArea) {
+    placeCursor(t.console, 23, 1);
+    answer("x");
+    answer("4");
+    EXPECT_EQ(enterNumber(t.console, text("N: ")), 4.0f);
+    EXPECT_EQ(t.terminal.trimmedRow(20), "N: x");
+    EXPECT_EQ(t.terminal.trimmedRow(22), "Redo from start");
+    EXPECT_EQ(t.terminal.trimmedRow(23), "N: 4");
+    EXPECT_EQ(t.terminal.trimmedRow(25), "");
+    EXPECT_EQ(t.cursor(), (CellPosition{24, 1}));
+}
+
+TEST_F(ScreenDialogueTest, AnAnswerEndingInTheLastColumnLeavesOneEmptyRow) {
+    answer(std::string(72, 'a'));
+    EXPECT_EQ(enterText(t.console, text("PROMPT: ")), text(std::string(72, 'a')));
+    EXPECT_EQ(t.cursor(), (CellPosition{3, 1}));
+    EXPECT_EQ(t.terminal.trimmedRow(2), "");
+}
+
+TEST_F(ScreenDialogueTest, BreakAfterTheAnswerThenTheEndingsKeyWait) {
+    press(t.terminal, typed("12"));
+    t.terminal.pressKey(ctrl('C'));
+    EXPECT_THROW((void)enterNumber(t.console, text("STARTING LINE NUMBER: ")), RunBreak);
+    EXPECT_EQ(t.terminal.trimmedRow(1), "STARTING LINE NUMBER: 12*Break*");
+    EXPECT_EQ(t.terminal.keysLeft(), 0U);
+    EXPECT_TRUE(inputAndOutputAreConsole(t.console));
+    writeStandardOutput(t.console, "\r\nHit any key to return to system");
+    t.terminal.pressKey(character('q'));
+    waitForAnyKey(t.console);
+    EXPECT_EQ(t.terminal.trimmedRow(2), "Hit any key to return to system");
+    EXPECT_EQ(t.terminal.cursorShape(), CursorShape::Hidden);
+}
+
+TEST(FinalKeyWait, DiscardsTypeAheadAndTakesOneKey) {
+    TestConsole t;
+    press(t.terminal, typed("abc"));
+    discardTypeAhead(t.console);
+    EXPECT_EQ(t.terminal.keysLeft(), 0U);
+    t.terminal.pressKey(key(KeyName::Ignored));
+    waitForAnyKey(t.console);  // typed ahead: discarded, then the keyboard has ended
+    EXPECT_EQ(t.terminal.keysLeft(), 0U);
+    EXPECT_EQ(t.terminal.trimmedRow(1), "");
+}
+
+}  // namespace
+}  // namespace renumber

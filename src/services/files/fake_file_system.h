@@ -1,0 +1,109 @@
+#pragma once
+// An in-memory file system for tests: files, directories and character devices under
+// absolute names, with any fault put into any call, and a record of every transfer.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/files/file_system.h"
+
+namespace renumber::testing {
+
+/// The calls of the seam, for putting a fault into one of them.
+enum class FakeCall {
+    OpenExisting,
+    OpenOrCreate,
+    OpenDevice,
+    Truncate,
+    ReadBlock,
+    WriteBlock,
+    Close,
+    StatusOf,
+    StatusOfName,
+    CurrentDirectory,
+};
+
+class FakeFileSystem final : public FileSystem {
+public:
+    /// Holds the root, "/dev" and the current directory "/work".
+    FakeFileSystem();
+
+    void addDirectory(const std::string& name);
+    /// A regular file, or a character device whose content is what it delivers.
+    void addFile(const std::string& name, std::string content, FileKind kind = FileKind::Regular);
+    /// A second name for the file `existing`, as a hard or symbolic link gives.
+    void addLink(const std::string& link, const std::string& existing);
+    bool contains(const std::string& name) const;
+    /// The bytes of a file, or what has been written to a device.
+    std::string content(const std::string& name) const;
+    /// Appends to a file behind the service's back.
+    void appendContent(const std::string& name, const std::string& bytes);
+
+    /// The next calls of `call` (those on `name` only, when given) fail with `fault`, after
+    /// `skip` of them have gone through, `times` times in a row.
+    void injectFault(FakeCall call, FileFault fault, int skip = 0, int times = 1, std::string name = {});
+
+    /// Handles open now.
+    int openHandleCount() const { return static_cast<int>(handles_.size()); }
+
+    std::string currentDirectoryName = "/work";
+    /// Bytes the medium still takes; a write that meets the limit is short, the next one
+    /// fails with NoSpace.
+    std::size_t mediumRoom = static_cast<std::size_t>(-1);
+    /// The most a single read delivers, so short reads can be tried.
+    std::size_t readLimit = static_cast<std::size_t>(-1);
+    /// The most a single write takes.
+    std::size_t writeLimit = static_cast<std::size_t>(-1);
+    /// Capacity asked for by each read, bytes offered by each write, and cuts made, in order.
+    std::vector<std::size_t> readRequests;
+    std::vector<std::size_t> writeRequests;
+    int truncateCount = 0;
+
+    OpenResult openExisting(const std::string& name) override;
+    OpenResult openOrCreate(const std::string& name) override;
+    OpenResult openDevice(const std::string& name, bool forWriting) override;
+    FileFault truncate(FileHandle handle) override;
+    TransferResult readBlock(FileHandle handle, char* into, std::size_t capacity) override;
+    TransferResult writeBlock(FileHandle handle, const char* bytes, std::size_t count) override;
+    FileFault close(FileHandle handle) override;
+    FileStatus statusOf(FileHandle handle) override;
+    FileStatus statusOfName(const std::string& name) override;
+    DirectoryResult currentDirectory() override;
+
+private:
+    struct Node {
+        FileKind kind = FileKind::Regular;
+        std::string content;
+        FileIdentity identity;
+        std::size_t delivered = 0;  // a device's bytes already read
+    };
+    struct Handle {
+        std::shared_ptr<Node> node;
+        std::string name;
+        bool writing = false;
+        std::size_t offset = 0;
+    };
+    struct Injection {
+        FakeCall call;
+        FileFault fault;
+        int skip;
+        int times;
+        std::string name;
+    };
+
+    FileFault injected(FakeCall call, const std::string& name);
+    FileFault lookUp(const std::string& name, std::shared_ptr<Node>& node) const;
+    OpenResult openNode(const std::shared_ptr<Node>& node, const std::string& name, bool writing);
+    Handle* handleOf(FileHandle handle);
+
+    std::map<std::string, std::shared_ptr<Node>> nodes_;
+    std::map<FileHandle, Handle> handles_;
+    std::vector<Injection> injections_;
+    FileHandle nextHandle_ = 3;
+    std::uint64_t nextInode_ = 1;
+};
+
+}  // namespace renumber::testing

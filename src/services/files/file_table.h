@@ -1,0 +1,65 @@
+#pragma once
+// The open files of a run, each with its block buffer.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "services/files/byte_scan.h"
+#include "services/files/file_system.h"
+
+namespace renumber {
+
+class ConsoleDevices;
+
+/// Disk files move in blocks of this many bytes, one transfer per block.
+inline constexpr std::size_t diskBlockSize = 64 * 1024;
+/// The highest file number.
+inline constexpr int maxFileNumber = 255;
+
+/// Where the bytes of an open file go or come from.
+enum class FileTarget : std::uint8_t {
+    DiskFile,          // blocks through the seam
+    CharacterDevice,   // byte by byte through the seam, no end-of-file mark
+    Keyboard,          // KYBD:
+    Screen,            // SCRN:, through ConsoleDevices
+    StandardOutput,    // CONS:, through ConsoleDevices
+};
+
+enum class Direction : std::uint8_t { Reading, Writing };
+
+struct OpenFile {
+    std::uint8_t fileNumber = 0;
+    Direction direction = Direction::Reading;
+    FileTarget target = FileTarget::DiskFile;
+    bool printer = false;                // LPT1: to LPT3:, whose full medium is paper run out
+    std::string canonicalName;           // empty for a reserved device
+    FileHandle handle = -1;              // -1 when nothing of the seam is held
+    bool hasIdentity = false;
+    FileIdentity identity;
+    bool cutPending = false;             // writing: the old content is still there
+    bool truncatable = false;            // writing: an ordinary file, whose content can be cut
+    bool atEnd = false;                  // reading: the end or the end-of-file mark was met
+    std::unique_ptr<char[]> block;       // the block buffer
+    std::size_t blockCapacity = 0;
+    std::size_t fill = 0;                // bytes in the block
+    std::size_t position = 0;            // reading: bytes delivered; writing: bytes already passed on
+    LineByteScan scan;                   // reading: where the next special bytes of the block are
+};
+
+/// The open files, at most one per number 1 to 255, and what they are served through.
+struct FileTable {
+    FileTable(FileSystem& fileSystem, ConsoleDevices& devices);
+    /// Releases handles still held, without passing on output: closeAllFiles ends a run.
+    ~FileTable();
+    FileTable(const FileTable&) = delete;
+    FileTable& operator=(const FileTable&) = delete;
+
+    FileSystem& fileSystem;
+    ConsoleDevices& devices;
+    std::array<std::unique_ptr<OpenFile>, maxFileNumber + 1> files;  // index 0 is never used
+};
+
+}  // namespace renumber

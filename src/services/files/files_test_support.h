@@ -1,0 +1,48 @@
+#pragma once
+// Small helpers shared by the tests of the file service.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/errors/run_error.h"
+#include "services/files/console_devices.h"
+#include "services/files/file_table.h"
+#include "services/files/model_files.h"
+
+namespace renumber::testing {
+
+/// The console side of SCRN: and CONS:, recording what it was given.
+class RecordingDevices final : public ConsoleDevices {
+public:
+    void writeToScreen(std::string_view bytes) override { screen.append(bytes); ++screenWrites; }
+    void writeToStandardOutput(std::string_view bytes) override { standardOutput.append(bytes); }
+    std::string screen;
+    std::string standardOutput;
+    int screenWrites = 0;
+};
+
+/// The code `action` raises; a test failure when it raises nothing.
+template <typename Action>
+ErrorCode errorRaisedBy(Action&& action) {
+    try {
+        action();
+    } catch (const RunError& error) {
+        return error.code;
+    }
+    ADD_FAILURE() << "no error was raised";
+    return ErrorCode{};
+}
+
+/// Every line of the file open for reading as `fileNumber`, read to its end.
+inline std::vector<std::string> readAllLines(FileTable& files, Whole fileNumber) {
+    std::vector<std::string> lines;
+    while (!atEndOfFile(files, fileNumber)) {
+        lines.emplace_back(readLine(files, fileNumber).view());
+    }
+    return lines;
+}
+
+}  // namespace renumber::testing

@@ -1,0 +1,104 @@
+// Writing lines: into the block of a disk file, passed on when full; straight through to a
+// device, a whole line at a time.
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "services/errors/signals.h"
+#include "services/files/console_devices.h"
+#include "services/files/file_transfer.h"
+#include "services/files/model_files.h"
+
+namespace renumber {
+
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+
+// A device line is collected whole in the block, so it always fits.
+static_assert(diskBlockSize >= TextValue::maxLength + lineEnd.size());
+
+void cutIfPending(FileTable& files, OpenFile& file, std::source_location where) {
+    if (!file.cutPending) return;
+    if (file.truncatable) {
+        FileFault fault;
+        while ((fault = files.fileSystem.truncate(file.handle)) == FileFault::Interrupted) {
+            checkForSignal();
+        }
+        if (fault != FileFault::None) {
+            closeAndRaise(files, file, errorForFault(fault, transferSite(file)), where);
+        }
+    }
+    file.cutPending = false;
+}
+
+void putBytes(FileTable& files, OpenFile& file, std::string_view bytes, std::source_location where) {
+    while (!bytes.empty()) {
+        // The full block goes only when another byte arrives, so a block is always whole.
+        if (file.fill == file.blockCapacity) passBlock(files, file, where);
+        const std::size_t count = std::min(bytes.size(), file.blockCapacity - file.fill);
+        std::memcpy(file.block.get() + file.fill, bytes.data(), count);
+        file.fill += count;
+        bytes.remove_prefix(count);
+    }
+}
+
+void writeDeviceLine(FileTable& files, OpenFile& file, std::string_view line, std::source_location where) {
+    std::memcpy(file.block.get(), line.data(), line.size());
+    std::memcpy(file.block.get() + line.size(), lineEnd.data(), lineEnd.size());
+    file.fill = line.size() + lineEnd.size();
+    file.position = 0;
+    const std::string_view bytes{file.block.get(), file.fill};
+    switch (file.target) {
+    case FileTarget::Screen:
+        files.devices.writeToScreen(bytes);
+        file.fill = 0;
+        return;
+    case FileTarget::StandardOutput:
+        files.devices.writeToStandardOutput(bytes);
+        file.fill = 0;
+        return;
+    default:
+        passBlock(files, file, where);
+        return;
+    }
+}
+
+}  // namespace
+
+void passBlock(FileTable& files, OpenFile& file, std::source_location where) {
+    cutIfPending(files, file, where);
+    // `position` counts the bytes already taken, so a signal between two transfers
+    // leaves the block to be finished by the closing.
+    while (file.position < file.fill) {
+        const TransferResult result = files.fileSystem.writeBlock(
+            file.handle, file.block.get() + file.position, file.fill - file.position);
+        if (result.fault == FileFault::Interrupted) {
+            checkForSignal();
+            continue;
+        }
+        // A medium that takes nothing without saying why is full.
+        const FileFault fault = result.fault == FileFault::None && result.count == 0
+                                    ? FileFault::NoSpace
+                                    : result.fault;
+        if (fault != FileFault::None) {
+            closeAndRaise(files, file, errorForFault(fault, transferSite(file)), where);
+        }
+        file.position += result.count;
+    }
+    file.fill = 0;
+    file.position = 0;
+}
+
+void writeLine(FileTable& files, Whole fileNumber, const TextValue& line, std::source_location where) {
+    OpenFile& file = openFileFor(files, fileNumber, Direction::Writing, where);
+    if (file.target != FileTarget::DiskFile) {
+        writeDeviceLine(files, file, line.view(), where);
+        return;
+    }
+    putBytes(files, file, line.view(), where);
+    putBytes(files, file, lineEnd, where);
+}
+
+}  // namespace renumber

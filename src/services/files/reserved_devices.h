@@ -1,0 +1,26 @@
+#pragma once
+// What each reserved device name does in each direction.
+
+#include <source_location>
+#include <string>
+
+#include "services/files/file_spec.h"
+#include "services/files/file_table.h"
+
+namespace renumber {
+
+/// Device file of a device served through the file system ("/dev/lp0" for LPT1:);
+/// empty for the ones served otherwise.
+std::string reservedDevicePath(ReservedDevice device);
+
+/// Raises "Bad file mode" when `device` does not work in `direction`, and "Device
+/// unavailable" for PIPE:.
+void checkReservedDeviceDirection(ReservedDevice device, Direction direction,
+                                  std::source_location where);
+
+/// Fills in `file` for the reserved `device`, opening its device file where it has one:
+/// "Device unavailable" when that is not present.
+void openReservedDevice(FileTable& files, OpenFile& file, ReservedDevice device,
+                        std::source_location where);
+
+}  // namespace renumber
