@@ -1,36 +1,116 @@
 #include "renumber/reminders.h"
 
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace renumber {
 
 namespace {
 
-const TextValue rmultWord{"RMULT"};
-const TextValue variableWord{"VARIABLE"};
-const TextValue transferWord{"TRANSFER"};
+constexpr std::string_view rmultWord = "RMULT";
+constexpr std::string_view variableWord = "VARIABLE";
+constexpr std::string_view transferWord = "TRANSFER";
+constexpr std::string_view functionWord = "FUNCTION";
 const TextValue point{"."};
-const TextValue functionWord{"FUNCTION"};
 const TextValue randomWord{"RN"};
 
 // "RN" counts only from position 8 of the rewritten line, number included.
 constexpr Whole randomSearchStart = 8;
+
+// The first position (from 1) of each construct in a line, or 0.
+struct ConstructPositions {
+    Whole rmult = 0;
+    Whole variable = 0;
+    Whole transfer = 0;
+    Whole function = 0;
+};
+
+void noteIfAt(std::string_view line, std::size_t at, ConstructPositions& found) {
+    const auto noteWord = [&](std::string_view word, Whole& position) {
+        if (position == 0 && line.size() - at >= word.size() &&
+            std::memcmp(line.data() + at, word.data(), word.size()) == 0) {
+            position = static_cast<Whole>(at + 1);
+        }
+    };
+    switch (line[at]) {
+        case 'R': noteWord(rmultWord, found.rmult); break;
+        case 'V': noteWord(variableWord, found.variable); break;
+        case 'T': noteWord(transferWord, found.transfer); break;
+        default: noteWord(functionWord, found.function); break;
+    }
+}
+
+#if !defined(__SSE2__)
+// Whether a construct may begin at `at`: its first two bytes are there.
+bool mayBeginAt(std::string_view line, std::size_t at) {
+    const char first = line[at];
+    const char second = line[at + 1];
+    return (first == 'R' && second == 'M') || (first == 'V' && second == 'A') ||
+           (first == 'T' && second == 'R') || (first == 'F' && second == 'U');
+}
+#endif
+
+// One walk over the line finds all four, where four searches would each walk it again. The
+// walk looks at the first two bytes of each word together, sixteen positions at a time where
+// the processor allows, so that few positions need a closer look.
+ConstructPositions findConstructs(std::string_view line) {
+    ConstructPositions found;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const auto noteHits = [&](const char* bytes, std::size_t offset) {
+        const auto pair = [](__m128i a, __m128i b, char first, char second) {
+            return _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(first)),
+                                 _mm_cmpeq_epi8(b, _mm_set1_epi8(second)));
+        };
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 1));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(pair(a, b, 'R', 'M'), pair(a, b, 'V', 'A')),
+                                          _mm_or_si128(pair(a, b, 'T', 'R'), pair(a, b, 'F', 'U')));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+            noteIfAt(line, offset + static_cast<std::size_t>(__builtin_ctz(mask)), found);
+        }
+    };
+    for (; at + 17 <= line.size(); at += 16) {
+        noteHits(line.data() + at, at);
+    }
+    if (at + 1 < line.size()) {
+        // The last bytes go through a zero-padded copy: a zero byte completes no pair.
+        char tail[32] = {};
+        std::memcpy(tail, line.data() + at, line.size() - at);
+        noteHits(tail, at);
+    }
+#else
+    for (; at + 1 < line.size(); ++at) {
+        if (mayBeginAt(line, at)) {
+            noteIfAt(line, at, found);
+        }
+    }
+#endif
+    return found;
+}
 
 }  // namespace
 
 void scanReminders(PassState& state) {
     const TextValue& line = state.currentLine;
     ReminderFlags& flags = state.reminders;
-    if (findText(line, rmultWord) != 0) {
+    const ConstructPositions found = findConstructs(line.view());
+    if (found.rmult != 0) {
         flags.rmult = 1.0f;
     }
-    if (findText(line, variableWord) != 0) {
+    if (found.variable != 0) {
         flags.variable = 1.0f;
     }
-    state.transferPosition = wholeToNumber(findText(line, transferWord));
+    state.transferPosition = wholeToNumber(found.transfer);
     if (!numbersEqual(state.transferPosition, 0.0f) &&
         findTextFrom(numberToWhole(state.transferPosition), line, point) != 0) {
         flags.fractionalTransfer = 1.0f;
     }
-    if (findText(line, functionWord) != 0) {
+    if (found.function != 0) {
         if (findTextFrom(randomSearchStart, line, randomWord) != 0) {
             flags.randomFunction = 1.0f;
         }
