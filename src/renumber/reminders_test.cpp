@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace renumber {
 namespace {
 
@@ -71,6 +74,38 @@ TEST(ScanRemindersState, NothingIsSetAtTheStart) {
     EXPECT_FALSE(isFlagSet(state.reminders.variable));
     EXPECT_FALSE(isFlagSet(state.reminders.rmult));
     EXPECT_FALSE(followerModeOn(state));
+}
+
+// The constructs placed at every position of lines of many lengths, across the places where a
+// fast search changes its stride, against plain searches of the whole line.
+TEST(ScanRemindersSearch, AgreesWithPlainSearchesAtEveryPosition) {
+    const std::string words[] = {"RMULT", "VARIABLE", "TRANSFER", "FUNCTION", "RM", "TRANSFE", "FUNC."};
+    std::mt19937 random(7);
+    const std::string filler = "RVTFMAUN .,";
+    for (int length = 0; length <= 70; ++length) {
+        for (const auto& word : words) {
+            for (int at = 0; at + static_cast<int>(word.size()) <= length; ++at) {
+                std::string line;
+                for (int i = 0; i < length; ++i) line += filler[random() % filler.size()];
+                line.replace(static_cast<std::size_t>(at), word.size(), word);
+                PassState state;
+                state.currentLine = TextValue{line};
+                scanReminders(state);
+                const auto transfer = line.find("TRANSFER");
+                EXPECT_EQ(isFlagSet(state.reminders.rmult), line.find("RMULT") != std::string::npos) << line;
+                EXPECT_EQ(isFlagSet(state.reminders.variable), line.find("VARIABLE") != std::string::npos) << line;
+                EXPECT_EQ(state.transferPosition, transfer == std::string::npos ? 0.0f : float(transfer + 1)) << line;
+                EXPECT_EQ(isFlagSet(state.reminders.fractionalTransfer),
+                          transfer != std::string::npos && line.find('.', transfer) != std::string::npos)
+                    << line;
+                const bool function = line.find("FUNCTION") != std::string::npos;
+                EXPECT_EQ(followerModeOn(state), function) << line;
+                EXPECT_EQ(isFlagSet(state.reminders.randomFunction),
+                          function && line.size() >= 8 && line.find("RN", 7) != std::string::npos)
+                    << line;
+            }
+        }
+    }
 }
 
 }  // namespace
