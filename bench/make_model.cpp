@@ -29,12 +29,12 @@ struct Random {
 };
 
 constexpr std::string_view blocks[] = {
-    "GENERATE 5,2",        "QUEUE LINE",          "SEIZE CLERK",       "DEPART LINE",
-    "ADVANCE 3,1",         "RELEASE CLERK",       "TERMINATE 1",       "ENTER BAY,1",
-    "LEAVE BAY,1",         "TEST E P1,K2,AWAY",   "ASSIGN 1,FN$TIM",   "MARK 2",
-    "TABULATE TRAN",       "SAVEVALUE 3+,1",      "GATE U MACH,WAIT",  "PRIORITY 5",
-    "SPLIT 1,NEXT",        "LOGIC S SWITCH",      "LINK CHAIN,FIFO",   "UNLINK CHAIN,BACK,1",
-    "START 100",           "STORAGE S$BAY,4",     "TRAN TABLE M1,0,10,20", "CLEAR",
+    "GENERATE 5,2",  "QUEUE LINE",        "SEIZE CLERK",           "DEPART LINE",
+    "ADVANCE 3,1",   "RELEASE CLERK",     "TERMINATE 1",           "ENTER BAY,1",
+    "LEAVE BAY,1",   "TEST E P1,K2,AWAY", "ASSIGN 1,FN$TIM",       "MARK 2",
+    "TABULATE TRAN", "SAVEVALUE 3+,1",    "GATE U MACH,WAIT",      "PRIORITY 5",
+    "SPLIT 1,NEXT",  "LOGIC S SWITCH",    "LINK CHAIN,FIFO",       "UNLINK CHAIN,BACK,1",
+    "START 100",     "STORAGE S$BAY,4",   "TRAN TABLE M1,0,10,20", "CLEAR",
 };
 
 constexpr std::string_view labels[] = {"", "", "", "BACK ", "AWAY ", "NEXT ", "WAIT ", "LOOP1 "};
@@ -49,16 +49,21 @@ constexpr std::string_view comments[] = {
 };
 
 constexpr std::string_view transfers[] = {
-    "TRANSFER .25,,AWAY", "TRANSFER BOTH,A,B", "TRANSFER ,NEXT", "TRANSFER .875,BACK,LOOP1",
-    "TRANSFER PICK,FIRST,LAST",
+    "TRANSFER .25,,AWAY",       "TRANSFER BOTH,A,B",        "TRANSFER ,NEXT",
+    "TRANSFER .875,BACK,LOOP1", "TRANSFER PICK,FIRST,LAST",
 };
 
 constexpr std::string_view variables[] = {
-    "V1 VARIABLE X1+5*Q2", "V2 FVARIABLE (P1+3)/2", "V3 BVARIABLE F$CLERK+SE$BAY",
+    "V1 VARIABLE X1+5*Q2",
+    "V2 FVARIABLE (P1+3)/2",
+    "V3 BVARIABLE F$CLERK+SE$BAY",
 };
 
 constexpr std::string_view functions[] = {
-    "TIM FUNCTION RN1,C5", "SRV FUNCTION RN2,D4", "RTE FUNCTION P1,D3", "TURN FUNCTION X,D2",
+    "TIM FUNCTION RN1,C5",
+    "SRV FUNCTION RN2,D4",
+    "RTE FUNCTION P1,D3",
+    "TURN FUNCTION X,D2",
 };
 
 constexpr std::string_view functionData[] = {
@@ -97,10 +102,14 @@ struct Writer {
 // Old numbers as old models have them: usually "10  ", sometimes with a point or a gap.
 std::string oldNumber(Random& random, std::uint64_t counter) {
     switch (random.below(8)) {
-    case 0: return std::to_string(counter) + ".5 ";
-    case 1: return std::to_string(counter) + " ";
-    case 2: return std::to_string(counter) + "   ";
-    default: return std::to_string(counter) + "  ";
+        case 0:
+            return std::to_string(counter) + ".5 ";
+        case 1:
+            return std::to_string(counter) + " ";
+        case 2:
+            return std::to_string(counter) + "   ";
+        default:
+            return std::to_string(counter) + "  ";
     }
 }
 

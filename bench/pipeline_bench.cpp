@@ -30,15 +30,15 @@ namespace {
 struct Command {
     std::string label;
     std::vector<std::string> argv;
-    std::string answers;     // written to standard input through a pipe when not empty
-    std::string outputFile;  // standard output goes here when not empty, else to a pipe we drain
+    std::string answers;       // written to standard input through a pipe when not empty
+    std::string outputFile;    // standard output goes here when not empty, else to a pipe we drain
     std::string producedFile;  // the file the command writes; removed before each run
 };
 
 struct RunResult {
     double wallMs = 0;
-    double cpuMs = 0;     // user + system
-    long peakKiB = 0;     // ru_maxrss
+    double cpuMs = 0;  // user + system
+    long peakKiB = 0;  // ru_maxrss
     std::size_t stdoutBytes = 0;
 };
 
@@ -68,14 +68,21 @@ Options parseOptions(int argc, char** argv) {
         const std::string flag = argv[i];
         if (i + 1 >= argc) usage();
         const std::string value = argv[++i];
-        if (flag == "--renumber") options.renumber = value;
-        else if (flag == "--model") options.model = value;
-        else if (flag == "--baseline") options.baseline = value;
-        else if (flag == "--runs") options.runs = std::atoi(value.c_str());
-        else if (flag == "--warmup") options.warmup = std::atoi(value.c_str());
-        else usage();
+        if (flag == "--renumber")
+            options.renumber = value;
+        else if (flag == "--model")
+            options.model = value;
+        else if (flag == "--baseline")
+            options.baseline = value;
+        else if (flag == "--runs")
+            options.runs = std::atoi(value.c_str());
+        else if (flag == "--warmup")
+            options.warmup = std::atoi(value.c_str());
+        else
+            usage();
     }
-    if (options.renumber.empty() || options.model.empty() || options.runs < 1 || options.warmup < 0) {
+    if (options.renumber.empty() || options.model.empty() || options.runs < 1 ||
+        options.warmup < 0) {
         usage();
     }
     return options;
@@ -299,8 +306,8 @@ int main(int argc, char** argv) {
     for (std::size_t c = 0; c < commands.size(); ++c) {
         figures.push_back(summarise(results[c]));
         const Figures& f = figures.back();
-        std::printf("%-10s %10.1f %10.1f %10.1f %10.1f %14ld\n", commands[c].label.c_str(),
-                    f.minMs, f.medianMs, f.maxMs, f.medianCpuMs, f.peakKiB);
+        std::printf("%-10s %10.1f %10.1f %10.1f %10.1f %14ld\n", commands[c].label.c_str(), f.minMs,
+                    f.medianMs, f.maxMs, f.medianCpuMs, f.peakKiB);
     }
     const double renumberMs = figures[0].medianMs;
     std::printf("renumber / cat, median wall time: %.2f (target at most 2, aim 1.5)\n",

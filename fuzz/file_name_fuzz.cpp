@@ -19,7 +19,11 @@ using namespace renumber::fuzz;
 namespace {
 
 constexpr const char* currentDirectories[] = {
-    "/", "/work", "/home/user/models", "/a/b/c/d/e/f/g/h", "/MODELS.OLD/Shop 2",
+    "/",
+    "/work",
+    "/home/user/models",
+    "/a/b/c/d/e/f/g/h",
+    "/MODELS.OLD/Shop 2",
     "/d123456789/d123456789/d123456789/d123456789/d123456789/d123456789/d123456789/d12345678",
 };
 
@@ -52,16 +56,19 @@ std::string describe(const Outcome& outcome) {
 }
 
 void checkCanonicalName(const std::string& name, std::string_view spec) {
-    const std::string what = "the name '" + visible(name) + "' of '" + visible(spec) + "'";
-    check(!name.empty() && name.front() == '/', what + " is not absolute");
-    check(name.size() <= maxCanonicalNameLength, what + " is longer than 129 bytes");
-    check(name.find("//") == std::string::npos, what + " holds an empty part");
+    const auto what = [&] { return "the name '" + visible(name) + "' of '" + visible(spec) + "'"; };
+    check(!name.empty() && name.front() == '/', [&] { return what() + " is not absolute"; });
+    check(name.size() <= maxCanonicalNameLength,
+          [&] { return what() + " is longer than 129 bytes"; });
+    check(name.find("//") == std::string::npos, [&] { return what() + " holds an empty part"; });
     // A spec that ends in a separator names a directory and keeps one "/" at the end.
-    const std::string_view parts = std::string_view(name).substr(0, name.size() > 1 && name.back() == '/' ? name.size() - 1 : name.size());
+    std::string_view parts = name;
+    if (parts.size() > 1 && parts.back() == '/') parts.remove_suffix(1);
     for (std::size_t begin = 1; begin < parts.size();) {
         const std::size_t end = std::min(parts.find('/', begin), parts.size());
         const std::string_view part = parts.substr(begin, end - begin);
-        check(part != "." && part != "..", what + " holds a \".\" or \"..\" part");
+        check(part != "." && part != "..",
+              [&] { return what() + " holds a \".\" or \"..\" part"; });
         begin = end + 1;
     }
 }
@@ -78,21 +85,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome outcome = canonicalOf(fileSystem, spec);
     if (outcome.refused) {
         const ErrorCode code = outcome.code;
-        check(code == ErrorCode::BadFileName || code == ErrorCode::BadFileNameOrNumber ||
-                  code == ErrorCode::DeviceUnavailable,
-              "'" + visible(spec) + "' refused with another error than a naming one");
+        check(
+            code == ErrorCode::BadFileName || code == ErrorCode::BadFileNameOrNumber ||
+                code == ErrorCode::DeviceUnavailable,
+            [&] { return "'" + visible(spec) + "' refused with another error than a naming one"; });
         check((code == ErrorCode::BadFileNameOrNumber) == spec.empty(),
               "\"Bad file name or number\" is for the empty spec alone");
     } else if (outcome.name.device != ReservedDevice::None) {
         check(reservedDeviceOf(spec) == outcome.name.device, "a device other than the spec names");
         check(outcome.name.canonicalName.empty(), "a reserved device with a file name");
     } else {
-        check(reservedDeviceOf(spec) == ReservedDevice::None, "a device name made into a file name");
+        check(reservedDeviceOf(spec) == ReservedDevice::None,
+              "a device name made into a file name");
         const std::string& name = outcome.name.canonicalName;
         checkCanonicalName(name, spec);
         const Outcome again = canonicalOf(fileSystem, name);
-        check(sameOutcome(again, outcome), "the canonical name '" + visible(name) +
-                                               "' is not its own canonical name: " + describe(again));
+        check(sameOutcome(again, outcome), [&] {
+            return "the canonical name '" + visible(name) +
+                   "' is not its own canonical name: " + describe(again);
+        });
     }
 
     // A relative spec names the same as the current directory and the spec put together.
@@ -103,9 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (relative) {
         const std::string absolute = (directory == "/" ? "" : directory) + "/" + std::string(spec);
         const Outcome viaRoot = canonicalOf(fileSystem, absolute);
-        check(sameOutcome(outcome, viaRoot), "'" + visible(spec) + "' gives " + describe(outcome) +
-                                                 " but '" + visible(absolute) + "' gives " +
-                                                 describe(viaRoot));
+        check(sameOutcome(outcome, viaRoot), [&] {
+            return "'" + visible(spec) + "' gives " + describe(outcome) + " but '" +
+                   visible(absolute) + "' gives " + describe(viaRoot);
+        });
     }
 
     // Without a current directory only relative specs fail, and only for want of it.
@@ -113,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lost.injectFault(testing::FakeCall::CurrentDirectory, FileFault::NotFound, 0, 1000000);
     const Outcome withoutDirectory = canonicalOf(lost, spec);
     if (!relative) {
-        check(sameOutcome(withoutDirectory, outcome), "an absolute spec depends on the current directory");
+        check(sameOutcome(withoutDirectory, outcome),
+              "an absolute spec depends on the current directory");
     } else {
         check(withoutDirectory.refused, "a relative spec was named without a current directory");
     }

@@ -32,10 +32,13 @@ struct FileService {
     FileTable files{fileSystem, devices};
 };
 
-/// The most one read delivers: from a single byte up to a whole block, so that line ends,
-/// end-of-file marks and zeros fall on every kind of block boundary.
+/// The most one read delivers: 1 to 64 bytes, so that line ends, end-of-file marks and zeros
+/// fall on every kind of block boundary; multiples of 512, for long lines across blocks; or
+/// no limit.
 inline std::size_t readLimitFrom(unsigned char selector) {
-    return selector >= 192 ? static_cast<std::size_t>(-1) : 1u + selector % 64u;
+    if (selector < 128) return 1u + selector % 64u;
+    if (selector < 192) return 512u * (1u + selector % 64u);
+    return static_cast<std::size_t>(-1);
 }
 
 }  // namespace renumber::fuzz

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace renumber::fuzz {
 
@@ -24,10 +25,18 @@ inline std::string visible(std::string_view bytes) {
     return text;
 }
 
-/// Aborts with `what` when `holds` is false.
-inline void check(bool holds, std::string_view what) {
+/// Aborts with `what` when `holds` is false. `what` is a text, or a function that makes it,
+/// so a detailed report costs nothing while the invariant holds.
+template <typename Message>
+void check(bool holds, Message&& what) {
     if (holds) return;
-    std::fprintf(stderr, "broken invariant: %.*s\n", static_cast<int>(what.size()), what.data());
+    std::string text;
+    if constexpr (std::is_invocable_v<Message>) {
+        text = what();
+    } else {
+        text = what;
+    }
+    std::fprintf(stderr, "broken invariant: %s\n", text.c_str());
     std::abort();
 }
 

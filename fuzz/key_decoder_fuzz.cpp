@@ -75,8 +75,10 @@ void checkKnownKey(const Key& key) {
     }
     if (key.name == KeyName::AltCharacter) {
         const char c = static_cast<char>(key.code);
-        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        check(letterOrDigit || c == '-' || c == '=', "Alt with a character the PC keyboard cannot give");
+        const bool letterOrDigit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        check(letterOrDigit || c == '-' || c == '=',
+              "Alt with a character the PC keyboard cannot give");
     }
 }
 
@@ -131,14 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Decoding atOnce = decodeAtOnce(all, utf8, now);
     const Decoding byteByByte = decodeByteByByte(all, utf8, now);
     check(sameKeys(atOnce.keys, byteByByte.keys),
-          "'" + visible(all) + "' gives other keys fed byte by byte than at once");
+          [&] { return "'" + visible(all) + "' gives other keys fed byte by byte than at once"; });
     check(atOnce.keys.size() <= all.size(), "more keys than bytes");
     for (const Key& key : atOnce.keys) checkKnownKey(key);
 
     if (all.find('\x1b') == std::string::npos && !utf8) {
         check(atOnce.keys.size() == all.size(), "bytes without Esc are not one key each");
         for (std::size_t i = 0; i < all.size(); ++i) {
-            check(atOnce.keys[i].name == KeyName::Character, "a byte without Esc is not a character");
+            check(atOnce.keys[i].name == KeyName::Character,
+                  "a byte without Esc is not a character");
         }
     }
 

@@ -53,9 +53,10 @@ Reading readEveryLine(FileTable& files, unsigned char style) {
 void checkLines(const Reading& reading, const ModelLines& expected) {
     check(reading.lines.size() == expected.lines.size(), "a different number of lines was read");
     for (std::size_t i = 0; i < expected.lines.size(); ++i) {
-        check(reading.lines[i] == expected.lines[i],
-              "line " + std::to_string(i + 1) + " read as '" + visible(reading.lines[i]) +
-                  "', expected '" + visible(expected.lines[i]) + "'");
+        check(reading.lines[i] == expected.lines[i], [&] {
+            return "line " + std::to_string(i + 1) + " read as '" + visible(reading.lines[i]) +
+                   "', expected '" + visible(expected.lines[i]) + "'";
+        });
     }
 }
 
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     closeAllFiles(service.files);
     check(service.fileSystem.openHandleCount() == 0, "a handle is still open after closing");
-    check(service.fileSystem.content(FileService::oldModelName) == model, "the old model file changed");
+    check(service.fileSystem.content(FileService::oldModelName) == model,
+          "the old model file changed");
     return 0;
 }

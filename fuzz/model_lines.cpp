@@ -5,7 +5,7 @@ namespace renumber::fuzz {
 std::string expandModel(std::string_view bytes) {
     constexpr unsigned char repeatMark = 0xFE;
     std::string model;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    for (std::size_t i = 0; i < bytes.size() && model.size() < largestExpandedModel; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte == repeatMark && i + 2 < bytes.size()) {
             const std::size_t count = (static_cast<unsigned char>(bytes[i + 1]) + 1u) * 200u;
@@ -15,6 +15,7 @@ std::string expandModel(std::string_view bytes) {
             model += bytes[i];
         }
     }
+    if (model.size() > largestExpandedModel) model.resize(largestExpandedModel);
     return model;
 }
 

@@ -13,8 +13,12 @@ namespace renumber::fuzz {
 /// The longest line the reader delivers; one byte more stops the run.
 inline constexpr std::size_t longestModelLine = 32766;
 
+/// The most expandModel makes: room for two lines beyond the longest, and still quick to run.
+inline constexpr std::size_t largestExpandedModel = 70000;
+
 /// The fuzz bytes as they are, except that 0xFE c v stands for the byte v repeated
-/// (c + 1) * 200 times, so a short input can hold lines near and beyond the longest.
+/// (c + 1) * 200 times, so a short input can hold lines near and beyond the longest; cut at
+/// largestExpandedModel bytes.
 std::string expandModel(std::string_view bytes);
 
 /// The lines of a disk file by the line rules, and whether the line after them is too long.

@@ -1,8 +1,8 @@
 // The number rules. Any answer: an accepted value is finite; blanks before and after the
 // answer, and blanks inside a decimal form, change nothing; a minus sign put in front of an
-// unsigned decimal form negates the value; "Type mismatch" needs a type mark and "Overflow" a
-// digit. Answers built as plain decimal forms of at most 18 digits, and as radix forms, are
-// checked against their values worked out directly.
+// unsigned decimal form negates the value; "Type mismatch" needs a type mark and "Overflow"
+// a digit of some base. Answers built as plain decimal forms of at most 18 digits, and as
+// radix forms, are checked against their values worked out directly.
 
 #include <cmath>
 #include <cstdint>
@@ -24,15 +24,20 @@ bool sameNumber(Number a, Number b) {
 }
 
 bool sameAnswer(const NumberAnswer& a, const NumberAnswer& b) {
-    return a.refusal == b.refusal && (a.refusal != AnswerRefusal::None || sameNumber(a.value, b.value));
+    return a.refusal == b.refusal &&
+           (a.refusal != AnswerRefusal::None || sameNumber(a.value, b.value));
 }
 
 std::string describe(const NumberAnswer& answer) {
     switch (answer.refusal) {
-    case AnswerRefusal::None: return "the value " + std::to_string(answer.value);
-    case AnswerRefusal::Plain: return "a plain refusal";
-    case AnswerRefusal::Overflow: return "\"Overflow\"";
-    case AnswerRefusal::TypeMismatch: return "\"Type mismatch\"";
+        case AnswerRefusal::None:
+            return "the value " + std::to_string(answer.value);
+        case AnswerRefusal::Plain:
+            return "a plain refusal";
+        case AnswerRefusal::Overflow:
+            return "\"Overflow\"";
+        case AnswerRefusal::TypeMismatch:
+            return "\"Type mismatch\"";
     }
     return "?";
 }
@@ -40,8 +45,10 @@ std::string describe(const NumberAnswer& answer) {
 void checkSame(std::string_view answer, std::string_view variant, std::string_view change) {
     const NumberAnswer a = applyNumberRules(answer);
     const NumberAnswer b = applyNumberRules(variant);
-    check(sameAnswer(a, b), std::string(change) + ": '" + visible(answer) + "' gives " + describe(a) +
-                                ", '" + visible(variant) + "' gives " + describe(b));
+    check(sameAnswer(a, b), [&] {
+        return std::string(change) + ": '" + visible(answer) + "' gives " + describe(a) + ", '" +
+               visible(variant) + "' gives " + describe(b);
+    });
 }
 
 std::string withoutBlanks(std::string_view answer) {
@@ -55,13 +62,13 @@ std::string withoutBlanks(std::string_view answer) {
 void checkAnyAnswer(std::string_view answer) {
     const NumberAnswer got = applyNumberRules(answer);
     check(got.refusal != AnswerRefusal::None || std::isfinite(got.value),
-          "'" + visible(answer) + "' gave a value that is not finite");
+          [&] { return "'" + visible(answer) + "' gave a value that is not finite"; });
     check(got.refusal != AnswerRefusal::TypeMismatch ||
               answer.find_first_of("%&") != std::string_view::npos,
-          "\"Type mismatch\" without a type mark in '" + visible(answer) + "'");
+          [&] { return "\"Type mismatch\" without a type mark in '" + visible(answer) + "'"; });
     check(got.refusal != AnswerRefusal::Overflow ||
-              answer.find_first_of("0123456789") != std::string_view::npos,
-          "\"Overflow\" without a digit in '" + visible(answer) + "'");
+              answer.find_first_of("0123456789ABCDEFabcdef") != std::string_view::npos,
+          [&] { return "\"Overflow\" without a digit of any base in '" + visible(answer) + "'"; });
 
     const std::string text(answer);
     checkSame(text, " " + text, "a blank in front");
@@ -72,12 +79,15 @@ void checkAnyAnswer(std::string_view answer) {
 
     const char lead = answer[first];
     if ((lead >= '0' && lead <= '9') || lead == '.') {
-        if (answer.find_first_of("%&") != std::string_view::npos) return;  // ranges are not symmetric
+        if (answer.find_first_of("%&") != std::string_view::npos)
+            return;  // ranges are not symmetric
         const NumberAnswer negated = applyNumberRules("-" + text);
         check(negated.refusal == got.refusal &&
                   (got.refusal != AnswerRefusal::None || negated.value == -got.value),
-              "a minus sign in front of '" + visible(answer) + "' gives " + describe(negated) +
-                  " against " + describe(got));
+              [&] {
+                  return "a minus sign in front of '" + visible(answer) + "' gives " +
+                         describe(negated) + " against " + describe(got);
+              });
     }
 }
 
@@ -126,7 +136,9 @@ void checkBuiltDecimal(InputReader& input) {
     }
     check(got.refusal == expected.refusal &&
               (expected.refusal != AnswerRefusal::None || got.value == expected.value),
-          "'" + answer + "' gives " + describe(got) + ", expected " + describe(expected));
+          [&] {
+              return "'" + answer + "' gives " + describe(got) + ", expected " + describe(expected);
+          });
 }
 
 // "&H", "&O" or "&", a sign, and digits of the base.
@@ -151,12 +163,15 @@ void checkBuiltRadix(InputReader& input) {
     if (!beyond32Bits) {
         const bool minus = negative && (shape & 8) != 0;
         const auto v = static_cast<std::uint32_t>(minus ? 0 - magnitude : magnitude);
-        const std::int64_t value = (v >> 16) == 0 ? static_cast<std::int16_t>(v) : static_cast<std::int32_t>(v);
+        const std::int64_t value =
+            (v >> 16) == 0 ? static_cast<std::int16_t>(v) : static_cast<std::int32_t>(v);
         expected = {AnswerRefusal::None, static_cast<Number>(value)};
     }
     check(got.refusal == expected.refusal &&
               (expected.refusal != AnswerRefusal::None || got.value == expected.value),
-          "'" + answer + "' gives " + describe(got) + ", expected " + describe(expected));
+          [&] {
+              return "'" + answer + "' gives " + describe(got) + ", expected " + describe(expected);
+          });
 }
 
 }  // namespace
@@ -164,9 +179,15 @@ void checkBuiltRadix(InputReader& input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     InputReader input{data, size};
     switch (input.byte() % 3) {
-    case 0: checkAnyAnswer(input.rest()); break;
-    case 1: checkBuiltDecimal(input); break;
-    default: checkBuiltRadix(input); break;
+        case 0:
+            checkAnyAnswer(input.rest());
+            break;
+        case 1:
+            checkBuiltDecimal(input);
+            break;
+        default:
+            checkBuiltRadix(input);
+            break;
     }
     return 0;
 }

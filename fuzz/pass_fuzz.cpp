@@ -32,10 +32,11 @@ constexpr Whole newModelFile = 2;
 
 // Starting numbers and increments people type, and the ones at the edges of the number text
 // and of single precision.
-constexpr Number startingNumbers[] = {10, 1, 0, -5, 0.5f, 100, 1000, 9999999, 16777216,
-                                      0.1f, -0.5f, 3e38f, 1e-7f, 123456.7f, 99999.99f, 1e10f};
-constexpr Number increments[] = {10, 1, 0, -1, 0.5f, 0.1f, 5, 100, -10, 0.25f, 1e7f, 3e38f,
-                                 1e-3f, 7, 2, 1e37f};
+constexpr Number startingNumbers[] = {10,    1,         0,         -5,   0.5f,  100,
+                                      1000,  9999999,   16777216,  0.1f, -0.5f, 3e38f,
+                                      1e-7f, 123456.7f, 99999.99f, 1e10f};
+constexpr Number increments[] = {10,  1,     0,    -1,    0.5f,  0.1f, 5, 100,
+                                 -10, 0.25f, 1e7f, 3e38f, 1e-3f, 7,    2, 1e37f};
 
 // A raw single from four input bytes, when it is one an answer can give (finite).
 Number numberFrom(InputReader& input, const Number (&table)[16]) {
@@ -80,7 +81,7 @@ struct Flags {
 };
 
 struct ExpectedPass {
-    std::string output;          // the bytes of the new model file
+    std::string output;  // the bytes of the new model file
     bool stops = false;
     ErrorCode code{};
     Flags flags;
@@ -91,10 +92,11 @@ void noteReminders(std::string_view written, Flags& flags, bool& follower) {
     flags.rmult |= written.find("RMULT") != std::string_view::npos;
     flags.variable |= written.find("VARIABLE") != std::string_view::npos;
     const std::size_t transfer = written.find("TRANSFER");
-    flags.fractionalTransfer |= transfer != std::string_view::npos &&
-                                written.find('.', transfer) != std::string_view::npos;
+    flags.fractionalTransfer |=
+        transfer != std::string_view::npos && written.find('.', transfer) != std::string_view::npos;
     if (written.find("FUNCTION") != std::string_view::npos) {
-        flags.randomFunction |= written.size() > 7 && written.find("RN", 7) != std::string_view::npos;
+        flags.randomFunction |=
+            written.size() > 7 && written.find("RN", 7) != std::string_view::npos;
         follower = true;
     }
 }
@@ -117,7 +119,8 @@ ExpectedPass expectedPass(const ModelLines& model, Number start, Number incremen
         if (line.empty()) continue;
         if (follower) {
             if (!holdsKeyword(line)) {
-                writeExpected(expected, line.front() == ' ' ? std::string_view(line).substr(1) : line);
+                writeExpected(expected,
+                              line.front() == ' ' ? std::string_view(line).substr(1) : line);
                 continue;
             }
             follower = false;
@@ -128,7 +131,7 @@ ExpectedPass expectedPass(const ModelLines& model, Number start, Number incremen
         }
         const std::string number{numberText(counter).view()};
         check(!number.empty() && (number.front() == ' ' || number.front() == '-'),
-              "a number text without its sign position: '" + number + "'");
+              [&] { return "a number text without its sign position: '" + number + "'"; });
         const std::string_view rest = withoutOldNumber(line);
         if (number.size() + 1 + rest.size() > TextValue::maxLength) {
             stopWith(expected, ErrorCode::IllegalFunctionCall);
@@ -144,7 +147,8 @@ ExpectedPass expectedPass(const ModelLines& model, Number start, Number incremen
         writeExpected(expected, written);
         noteReminders(written, expected.flags, follower);
     }
-    if (!expected.stops && model.endsInTooLongLine) stopWith(expected, ErrorCode::IllegalFunctionCall);
+    if (!expected.stops && model.endsInTooLongLine)
+        stopWith(expected, ErrorCode::IllegalFunctionCall);
     expected.lineCounter = counter;
     return expected;
 }
@@ -191,17 +195,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ExpectedPass expected = expectedPass(splitModel(model), start, increment);
     const std::string written = service.fileSystem.content(FileService::newModelName);
-    check(written == expected.output, firstDifference(written, expected.output));
+    check(written == expected.output, [&] { return firstDifference(written, expected.output); });
     check(stopped == expected.stops, stopped ? "the pass stopped on a model it can renumber"
                                              : "the pass went on past a line it cannot handle");
     check(!stopped || code == expected.code, "the pass stopped with another error than expected");
-    check(service.fileSystem.content(FileService::oldModelName) == model, "the old model file changed");
+    check(service.fileSystem.content(FileService::oldModelName) == model,
+          "the old model file changed");
     check(service.fileSystem.openHandleCount() == 0, "a handle is still open after closing");
     if (!stopped) {
         check(state.lineCounter == expected.lineCounter,
               "the line counter ended elsewhere than one increment per statement line");
         const ReminderFlags& flags = state.reminders;
-        check(sameFlag(flags.randomFunction, expected.flags.randomFunction), "random-function flag");
+        check(sameFlag(flags.randomFunction, expected.flags.randomFunction),
+              "random-function flag");
         check(sameFlag(flags.fractionalTransfer, expected.flags.fractionalTransfer),
               "fractional-transfer flag");
         check(sameFlag(flags.variable, expected.flags.variable), "VARIABLE flag");

@@ -49,11 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(got.refusal == AnswerRefusal::None || got.refusal == AnswerRefusal::Plain,
           "a text answer refused with a number's message");
     check((got.refusal != AnswerRefusal::None) == expected.refused,
-          (expected.refused ? "accepted '" : "refused '") + visible(answer) + "'");
+          [&] { return (expected.refused ? "accepted '" : "refused '") + visible(answer) + "'"; });
     if (!expected.refused) {
-        check(got.text.view() == expected.text,
-              "'" + visible(answer) + "' gave '" + visible(got.text.view()) + "', expected '" +
-                  visible(expected.text) + "'");
+        check(got.text.view() == expected.text, [&] {
+            return "'" + visible(answer) + "' gave '" + visible(got.text.view()) + "', expected '" +
+                   visible(expected.text) + "'";
+        });
     }
     return 0;
 }

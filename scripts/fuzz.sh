@@ -10,8 +10,26 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$top/build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 
+# The code needs std::source_location, which clang has from version 15 on; FUZZ_CXX names one.
+fits() {
+  printf '#include <source_location>\n#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return static_cast<int>(std::source_location::current().line()) * 0; }\n' |
+    "$1" -std=c++20 -fsanitize=fuzzer,address,undefined -x c++ - -o /dev/null >/dev/null 2>&1
+}
+cxx="${FUZZ_CXX:-}"
+if [ -z "$cxx" ]; then
+  for candidate in clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++; do
+    if command -v "$candidate" >/dev/null 2>&1 && fits "$candidate"; then cxx="$candidate"; break; fi
+  done
+fi
+if [ -z "$cxx" ]; then
+  echo "fuzz.sh: needs clang 15 or later with libFuzzer (on Debian: apt-get install clang-16 libclang-rt-16-dev)" >&2
+  exit 1
+fi
+cc="${cxx/clang++/clang}"
+echo "== fuzzing with $("$cxx" --version | head -n 1)"
+
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRENUMBER_FUZZ=ON -DRENUMBER_TESTS=ON >/dev/null
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DRENUMBER_FUZZ=ON -DRENUMBER_TESTS=ON >/dev/null
 cmake --build "$build" --target fuzz_targets
 
 echo "== replaying the seed and regression inputs"

@@ -282,7 +282,6 @@ std::optional<CellPosition> UnixTerminal::askCursorPosition() {
 void UnixTerminal::registerUndo(std::string_view undo) {
     undo_.emplace_back(undo);
     prepareEmergencyRestore();
-    setEmergencyRestore(restoreInEmergency);
 }
 
 void UnixTerminal::prepareEmergencyRestore() {

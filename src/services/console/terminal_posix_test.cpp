@@ -520,9 +520,10 @@ TEST_F(UnixTerminalTest, ReadKeyFlushesWhatWasCollected) {
 
 class UnixTerminalEndingTest : public UnixTerminalTest {
 protected:
-    // Runs `body` in a child on the slave side; returns its wait status.
+    // Runs `body` in a child on the slave side, sends it `signalNumber` (0: none) once its
+    // terminal has started; returns its wait status.
     template <typename Body>
-    int runChild(Body body, bool sendTerm) {
+    int runChild(Body body, int signalNumber) {
         const pid_t child = fork();
         if (child == 0) {
             installSignalHandlers();
@@ -538,8 +539,8 @@ protected:
             seen += more;
             ended = more.empty() && waitpid(child, &status, WNOHANG) == child;
         }
-        if (sendTerm && !ended) {
-            kill(child, SIGTERM);
+        if (signalNumber != 0 && !ended) {
+            kill(child, signalNumber);
         }
         if (!ended) {
             waitpid(child, &status, 0);
@@ -551,26 +552,29 @@ protected:
     std::string allBytes;  // everything the child sent, from its start to its end
 };
 
-TEST_F(UnixTerminalEndingTest, SigtermWhileWaitingForAKeyEndsTheWaitAndRestores) {
-    openPty();
-    termios before{};
-    tcgetattr(slave, &before);
-    const int status = runChild(
-        [](Terminal& childTerminal) {
-            try {
-                childTerminal.readKey();
-            } catch (const RunSignal& signal) {
-                childTerminal.restore();
-                _exit(128 + signal.signalNumber);
-            }
-        },
-        true);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    termios after{};
-    tcgetattr(slave, &after);
-    EXPECT_TRUE(sameTermios(before, after));
-    EXPECT_NE(allBytes.find(regionReset), std::string::npos) << visible(allBytes);
+TEST_F(UnixTerminalEndingTest, TerminatingSignalWhileWaitingForAKeyEndsTheWaitAndRestores) {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        TearDown();
+        openPty();
+        termios before{};
+        tcgetattr(slave, &before);
+        const int status = runChild(
+            [](Terminal& childTerminal) {
+                try {
+                    childTerminal.readKey();
+                } catch (const RunSignal& signal) {
+                    childTerminal.restore();
+                    _exit(128 + signal.signalNumber);
+                }
+            },
+            signalNumber);
+        ASSERT_TRUE(WIFEXITED(status)) << signalNumber;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signalNumber);
+        termios after{};
+        tcgetattr(slave, &after);
+        EXPECT_TRUE(sameTermios(before, after)) << signalNumber;
+        EXPECT_NE(allBytes.find(regionReset), std::string::npos) << visible(allBytes);
+    }
 }
 
 TEST_F(UnixTerminalEndingTest, CrashRestoresThroughTheEmergencyRestore) {
@@ -583,7 +587,7 @@ TEST_F(UnixTerminalEndingTest, CrashRestoresThroughTheEmergencyRestore) {
             childTerminal.flush();
             std::abort();
         },
-        false);
+        0);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
     termios after{};

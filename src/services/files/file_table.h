@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "services/files/byte_scan.h"
 #include "services/files/file_system.h"
 
 namespace renumber {
@@ -46,7 +45,6 @@ struct OpenFile {
     std::size_t blockCapacity = 0;
     std::size_t fill = 0;                // bytes in the block
     std::size_t position = 0;            // reading: bytes delivered; writing: bytes already passed on
-    LineByteScan scan;                   // reading: where the next special bytes of the block are
 };
 
 /// The open files, at most one per number 1 to 255, and what they are served through.

@@ -38,23 +38,27 @@ bool fetch(FileTable& files, OpenFile& file, std::source_location where) {
         }
         file.fill = result.count;
         file.position = 0;
-        startLineByteScan(file.scan, file.fill, usesEndMark(file));
         return result.count > 0;
     }
 }
 
 // The next byte without taking it, or -1 at the end or the end-of-file mark (which sets at-end).
-int peekByte(FileTable& files, OpenFile& file, std::source_location where) {
+int peekByteSlowly(FileTable& files, OpenFile& file, std::source_location where) {
     if (file.atEnd) return -1;
-    if (file.position < file.fill && file.block[file.position] != endOfFileMark) {
-        return static_cast<unsigned char>(file.block[file.position]);
-    }
     if (!fetch(files, file, where) ||
         (usesEndMark(file) && file.block[file.position] == endOfFileMark)) {
         file.atEnd = true;
         return -1;
     }
     return static_cast<unsigned char>(file.block[file.position]);
+}
+
+// The same; a byte in the block that is not the mark is answered without a call.
+inline int peekByte(FileTable& files, OpenFile& file, std::source_location where) {
+    if (!file.atEnd && file.position < file.fill && file.block[file.position] != endOfFileMark) {
+        return static_cast<unsigned char>(file.block[file.position]);
+    }
+    return peekByteSlowly(files, file, where);
 }
 
 bool reachedEnd(FileTable& files, OpenFile& file, std::source_location where) {
@@ -72,7 +76,7 @@ void readLineBytes(FileTable& files, OpenFile& file, TextValue& line, std::sourc
     for (;;) {
         if (peekByte(files, file, where) < 0) return;
         const char* block = file.block.get();
-        const std::size_t special = nextLineByte(file.scan, block, file.position);
+        const std::size_t special = nextLineByte(block, file.position, file.fill, usesEndMark(file));
         if (special != file.position) {
             keep(line, std::string_view(block + file.position, special - file.position), where);
             file.position = special;
@@ -105,6 +109,16 @@ bool atEndOfFile(FileTable& files, Whole fileNumber, std::source_location where)
 void readLineInto(FileTable& files, Whole fileNumber, TextValue& line, std::source_location where) {
     OpenFile& file = openFileFor(files, fileNumber, Direction::Reading, where);
     if (reachedEnd(files, file, where)) raiseRunError(ErrorCode::InputPastEndOfFile, where);
+    // The usual line lies whole in the block and ends in 13 with its next byte there as well:
+    // it is taken in one copy. Every other case goes byte rule by byte rule.
+    const char* block = file.block.get();
+    const std::size_t start = file.position;
+    const std::size_t special = nextLineByte(block, start, file.fill, usesEndMark(file));
+    if (special + 1 < file.fill && block[special] == carriageReturn && special - start <= longestLine) {
+        line.assign(std::string_view(block + start, special - start), where);
+        file.position = block[special + 1] == lineFeed ? special + 2 : special + 1;
+        return;
+    }
     line.clear();
     readLineBytes(files, file, line, where);
 }

@@ -97,7 +97,16 @@ void writeLine(FileTable& files, Whole fileNumber, const TextValue& line, std::s
         writeDeviceLine(files, file, line.view(), where);
         return;
     }
-    putBytes(files, file, line.view(), where);
+    // Most lines fit in what is left of the block, line end included: two copies and done.
+    const std::string_view bytes = line.view();
+    if (bytes.size() + lineEnd.size() <= file.blockCapacity - file.fill) {
+        char* const at = file.block.get() + file.fill;
+        if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+        std::memcpy(at + bytes.size(), lineEnd.data(), lineEnd.size());
+        file.fill += bytes.size() + lineEnd.size();
+        return;
+    }
+    putBytes(files, file, bytes, where);
     putBytes(files, file, lineEnd, where);
 }
 

@@ -20,6 +20,8 @@ constexpr std::uint32_t tenToTheEighth = 100'000'000;
 constexpr std::size_t maxTextLength = 13;
 
 using TextBuffer = std::array<char, maxTextLength + 3>;
+// The exponent form copies eight digit bytes after the sign, the first digit and the point.
+static_assert(sizeof(TextBuffer) >= 3 + 8);
 
 // Powers of five up to 5^55, the largest that fits 128 bits; the smallest subnormal needs
 // about 5^53 to bring eight digits above the point.
@@ -104,16 +106,54 @@ DecimalDigits roundToSevenDigits(BinaryValue v) {
     return {seven, lastPower};
 }
 
+constexpr std::array<std::uint32_t, 10> powersOfTen{
+    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
+
+// "00" to "99", so digits go out two at a time.
+constexpr std::array<char, 200> digitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The count of decimal digits of `value`, 1 for 0.
+int decimalLength(std::uint32_t value) {
+    // bit_width * log10(2), which is the length or one short of it.
+    const int guess = (std::bit_width(value | 1u) * 1233) >> 12;
+    return guess + (value >= powersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
 // Writes the decimal digits of `value` at `out`; returns the count.
 int writeDigits(std::uint32_t value, char* out) {
-    char reversed[10];
-    int count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+    const int count = decimalLength(value);
+    char* at = out + count;
+    while (value >= 100) {
+        at -= 2;
+        std::memcpy(at, &digitPairs[2 * (value % 100)], 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        std::memcpy(at - 2, &digitPairs[2 * value], 2);
+    } else {
+        at[-1] = static_cast<char>('0' + value);
+    }
     return count;
+}
+
+// The same rounding as roundToSevenDigits for a whole number of eight digits or more.
+DecimalDigits roundWholeToSevenDigits(std::uint32_t whole) {
+    const int length = decimalLength(whole);
+    const std::uint32_t eight = whole / powersOfTen[static_cast<std::size_t>(length - 8)];
+    std::uint32_t seven = eight / 10 + (eight % 10 >= 5 ? 1 : 0);
+    int lastPower = length - 7;
+    if (seven == tenToTheSeventh) {
+        seven = tenToTheSeventh / 10;
+        ++lastPower;
+    }
+    return {seven, lastPower};
 }
 
 std::size_t formatDigits(DecimalDigits d, char* out) {
@@ -121,7 +161,7 @@ std::size_t formatDigits(DecimalDigits d, char* out) {
         d.digits /= 10;
         ++d.lastPower;
     }
-    char digits[10];
+    char digits[10] = {};
     const int n = writeDigits(d.digits, digits);
     const int p = d.lastPower;
     char* at = out;
@@ -129,7 +169,9 @@ std::size_t formatDigits(DecimalDigits d, char* out) {
         *at++ = digits[0];
         if (n > 1) {
             *at++ = '.';
-            std::memcpy(at, digits + 1, static_cast<std::size_t>(n - 1));
+            // Eight bytes at once, of which the ones past the digits are written over or cut off:
+            // a copy of fixed size costs less than a call. The text buffer has room for them.
+            std::memcpy(at, digits + 1, 8);
             at += n - 1;
         }
         const int x = p + n - 1;
@@ -165,11 +207,15 @@ std::size_t formatNumber(Number value, char* out) {
         out[1] = '0';
         return 2;
     }
-    // Whole numbers below 10^7 are the usual line counters and need no rounding at all.
+    // Line counters are whole numbers: their digits come straight from the integer, with no
+    // wide arithmetic; below 10^7 they need no rounding at all.
     const Number absolute = std::bit_cast<Number>(magnitude);
-    if (absolute < static_cast<Number>(tenToTheSeventh)) {
+    if (absolute < 4294967296.0f) {
         const auto whole = static_cast<std::uint32_t>(absolute);
-        if (static_cast<Number>(whole) == absolute) return 1 + static_cast<std::size_t>(writeDigits(whole, out + 1));
+        if (static_cast<Number>(whole) == absolute) {
+            if (whole < tenToTheSeventh) return 1 + static_cast<std::size_t>(writeDigits(whole, out + 1));
+            return 1 + formatDigits(roundWholeToSevenDigits(whole), out + 1);
+        }
     }
     return 1 + formatDigits(roundToSevenDigits(splitMagnitude(magnitude)), out + 1);
 }

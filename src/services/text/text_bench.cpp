@@ -32,6 +32,11 @@ int main() {
         numberTextInto(static_cast<Number>(10 + 10 * (i % 900'000)), out);
         sink += out.size();
     });
+    // A long model takes the counter past 10^7, where the texts need rounding.
+    const double bigWholes = nanosecondsPerCall(calls, [&](long i) {
+        numberTextInto(static_cast<Number>(10'000'000 + 10 * (i % 2'000'000)), out);
+        sink += out.size();
+    });
     const double general = nanosecondsPerCall(calls, [&](long i) {
         // Bit patterns spread over every binade, subnormals included.
         const auto bits = static_cast<std::uint32_t>((static_cast<std::uint64_t>(i) * 2654435761u) % 0x7F800000u);
@@ -50,6 +55,7 @@ int main() {
     });
 
     std::printf("numberText, whole line counters: %6.1f ns/call\n", wholes);
+    std::printf("numberText, whole from 10^7:     %6.1f ns/call\n", bigWholes);
     std::printf("numberText, any bit pattern:     %6.1f ns/call\n", general);
     std::printf("numberText, fractions:           %6.1f ns/call\n", fractions);
     std::printf("findTextFrom, 86-byte line miss: %6.1f ns/call\n", searches);

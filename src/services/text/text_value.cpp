@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 
 #include "services/errors/run_error.h"
 
@@ -18,8 +17,12 @@ void checkHoldable(std::size_t length, std::source_location where) {
     if (length > TextValue::maxLength) raiseRunError(ErrorCode::OutOfStringSpace, where);
 }
 
-[[noreturn]] void raiseOutOfStringSpace(std::source_location where) {
-    raiseRunError(ErrorCode::OutOfStringSpace, where);
+char* newStorage(std::size_t capacity, std::source_location where) {
+    try {
+        return new char[capacity];
+    } catch (const std::bad_alloc&) {
+        raiseRunError(ErrorCode::OutOfStringSpace, where);
+    }
 }
 
 // The sought texts are short keywords; a plain loop beats a memcmp call on them.
@@ -61,37 +64,75 @@ TextValue& TextValue::operator=(const TextValue& other) {
     return *this;
 }
 
-void TextValue::assign(std::string_view bytes, std::source_location where) {
-    checkHoldable(bytes.size(), where);
-    try {
-        bytes_.assign(bytes.data(), bytes.size());
-    } catch (const std::bad_alloc&) {
-        raiseOutOfStringSpace(where);
-    } catch (const std::length_error&) {
-        raiseOutOfStringSpace(where);
+TextValue::TextValue(TextValue&& other) noexcept {
+    takeFrom(other);
+}
+
+TextValue& TextValue::operator=(TextValue&& other) noexcept {
+    if (this != &other) {
+        releaseStorage();
+        takeFrom(other);
     }
+    return *this;
+}
+
+void TextValue::releaseStorage() noexcept {
+    if (!holdsInline()) delete[] data_;
+    data_ = inline_;
+    size_ = 0;
+    capacity_ = inlineCapacity;
+}
+
+// Expects this text to hold no storage of its own; `other` is left empty.
+void TextValue::takeFrom(TextValue& other) noexcept {
+    size_ = other.size_;
+    if (other.holdsInline()) {
+        std::memcpy(inline_, other.inline_, other.size_);
+        data_ = inline_;
+        capacity_ = inlineCapacity;
+    } else {
+        data_ = other.data_;
+        capacity_ = other.capacity_;
+        other.data_ = other.inline_;
+        other.capacity_ = inlineCapacity;
+    }
+    other.size_ = 0;
+}
+
+void TextValue::adoptStorage(char* storage, std::size_t capacity) noexcept {
+    if (!holdsInline()) delete[] data_;
+    data_ = storage;
+    capacity_ = static_cast<std::uint32_t>(capacity);
 }
 
 void TextValue::reserve(std::size_t length, std::source_location where) {
     checkHoldable(length, where);
-    try {
-        bytes_.reserve(length);
-    } catch (const std::bad_alloc&) {
-        raiseOutOfStringSpace(where);
-    } catch (const std::length_error&) {
-        raiseOutOfStringSpace(where);
-    }
+    if (length <= capacity_) return;
+    char* const grown = newStorage(length, where);
+    if (size_ != 0) std::memcpy(grown, data_, size_);
+    adoptStorage(grown, length);
 }
 
-void TextValue::append(std::string_view bytes, std::source_location where) {
-    checkHoldable(bytes_.size() + bytes.size(), where);
-    try {
-        bytes_.append(bytes.data(), bytes.size());
-    } catch (const std::bad_alloc&) {
-        raiseOutOfStringSpace(where);
-    } catch (const std::length_error&) {
-        raiseOutOfStringSpace(where);
-    }
+// Only bytes longer than the storage get here, so they cannot lie in it.
+void TextValue::assignGrowing(std::string_view bytes, std::source_location where) {
+    checkHoldable(bytes.size(), where);
+    char* const grown = newStorage(bytes.size(), where);
+    std::memcpy(grown, bytes.data(), bytes.size());
+    adoptStorage(grown, bytes.size());
+    size_ = static_cast<std::uint32_t>(bytes.size());
+}
+
+// The storage at least doubles, so a line built by many small appends is copied only a few
+// times; the old storage goes last, since `bytes` may lie in it.
+void TextValue::appendGrowing(std::string_view bytes, std::source_location where) {
+    const std::size_t length = size_ + bytes.size();
+    checkHoldable(length, where);
+    const std::size_t capacity = std::max(length, std::min<std::size_t>(2 * std::size_t{capacity_}, maxLength));
+    char* const grown = newStorage(capacity, where);
+    std::memcpy(grown, data_, size_);
+    std::memcpy(grown + size_, bytes.data(), bytes.size());
+    adoptStorage(grown, capacity);
+    size_ = static_cast<std::uint32_t>(length);
 }
 
 Whole textLength(const TextValue& s) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ class TextValue {
 public:
     static constexpr std::size_t maxLength = 32767;
 
-    TextValue() = default;
+    // User-provided, so a const empty text needs no initialiser for the inline bytes.
+    TextValue() noexcept {}
     /// Takes the bytes as they are; the caller keeps them within maxLength.
     /// "Out of string space" when the bytes cannot be held.
     explicit TextValue(std::string_view bytes,
@@ -26,26 +28,56 @@ public:
     /// Copies raise "Out of string space" instead of letting an allocation failure escape.
     TextValue(const TextValue& other);
     TextValue& operator=(const TextValue& other);
-    TextValue(TextValue&&) noexcept = default;
-    TextValue& operator=(TextValue&&) noexcept = default;
+    /// A moved-from text is empty.
+    TextValue(TextValue&& other) noexcept;
+    TextValue& operator=(TextValue&& other) noexcept;
+    ~TextValue() { releaseStorage(); }
 
-    std::string_view view() const noexcept { return bytes_; }
-    std::size_t size() const noexcept { return bytes_.size(); }
-    bool empty() const noexcept { return bytes_.empty(); }
+    std::string_view view() const noexcept { return {data_, size_}; }
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
 
     /// Replaces the bytes, keeping the storage already held (no allocation when it fits).
     /// "Out of string space" beyond maxLength or when memory runs out; `bytes` may alias this text.
-    void assign(std::string_view bytes, std::source_location where = std::source_location::current());
+    void assign(std::string_view bytes, std::source_location where = std::source_location::current()) {
+        // Every line of a pass takes this path, so it is kept to a compare and a copy.
+        if (bytes.size() <= capacity_) {
+            if (!bytes.empty()) std::memmove(data_, bytes.data(), bytes.size());
+            size_ = static_cast<std::uint32_t>(bytes.size());
+            return;
+        }
+        assignGrowing(bytes, where);
+    }
     /// Appends bytes; the caller keeps the result within maxLength ("Out of string space" beyond it).
-    void append(std::string_view bytes, std::source_location where = std::source_location::current());
+    void append(std::string_view bytes, std::source_location where = std::source_location::current()) {
+        if (bytes.size() <= capacity_ - size_) {
+            if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
+            size_ += static_cast<std::uint32_t>(bytes.size());
+            return;
+        }
+        appendGrowing(bytes, where);
+    }
     /// Makes room for `length` bytes in all, so later appends do not allocate.
     void reserve(std::size_t length, std::source_location where = std::source_location::current());
-    void clear() noexcept { bytes_.clear(); }
+    void clear() noexcept { size_ = 0; }
 
-    friend bool operator==(const TextValue&, const TextValue&) = default;
+    friend bool operator==(const TextValue& a, const TextValue& b) noexcept { return a.view() == b.view(); }
 
 private:
-    std::string bytes_;
+    // Short texts (number texts, keywords, prompts) live inside the value, without an allocation.
+    static constexpr std::uint32_t inlineCapacity = 16;
+
+    bool holdsInline() const noexcept { return data_ == inline_; }
+    void releaseStorage() noexcept;
+    void takeFrom(TextValue& other) noexcept;
+    void adoptStorage(char* storage, std::size_t capacity) noexcept;
+    void assignGrowing(std::string_view bytes, std::source_location where);
+    void appendGrowing(std::string_view bytes, std::source_location where);
+
+    char* data_ = inline_;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = inlineCapacity;  // bytes data_ can hold; never above maxLength once grown
+    char inline_[inlineCapacity];
 };
 
 Whole textLength(const TextValue& s);

@@ -1,0 +1,371 @@
+// The real binary on a real terminal: a tmux pane of 80 x 25 on a private server. The test
+// types the answers, reads the screen back row by row, and compares the terminal settings
+// from before the run with those after it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "e2e/process_runner.h"
+
+namespace renumber::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path binary{RENUMBER_BINARY_PATH};
+
+// Runs the binary ($1) in the pane, with TERM set to $2 and standard output sent to the
+// file $3 when they are given, and keeps the pane open after it ends. The process id, the
+// exit status and `stty -g` before and after land in files of the work directory.
+constexpr std::string_view runScript =
+    "if [ -n \"$2\" ]; then TERM=$2; export TERM; fi\n"
+    "stty -g > before.stty\n"
+    "sh -c 'echo $$ > pid; if [ -n \"$1\" ]; then exec \"$0\" > \"$1\"; fi; exec \"$0\"' \"$1\" \"$3\"\n"
+    "echo $? > status\n"
+    "stty -g > after.tmp && mv after.tmp after.stty\n"
+    "exec sleep 600\n";
+
+bool tmuxInstalled() {
+    return std::system("command -v tmux > /dev/null 2>&1") == 0;
+}
+
+std::string runCommand(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t count = 0;
+        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, count);
+        }
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string trimmedRight(std::string row) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+}
+
+// A screen row as expected; blanks at a row's end cannot be told from empty cells.
+std::string row(int column, const std::string& text) {
+    return trimmedRight(std::string(column - 1, ' ') + text);
+}
+
+// A server of its own for every pane: a server being killed must never take a new pane with it.
+std::string uniqueSocketName(const std::string& testName) {
+    static int panesStarted = 0;
+    return "renumber-e2e-" + std::to_string(getpid()) + "-" + testName + "-" + std::to_string(++panesStarted);
+}
+
+class TmuxPane {
+public:
+    TmuxPane(const fs::path& directory, const std::string& name, int columns, int rows, const std::string& term = "",
+             const std::string& outputFile = "")
+        : directory_(directory), socket_(uniqueSocketName(name)) {
+        writeFileBytes(directory / "run.sh", runScript);
+        tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c '" +
+             directory.string() + "' \"sh run.sh '" + binary.string() + "' '" + term + "' '" + outputFile + "'\"");
+    }
+
+    ~TmuxPane() { tmux("kill-server"); }
+
+    std::string tmux(const std::string& arguments) const {
+        return runCommand("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
+    }
+
+    void typeText(const std::string& text) const { tmux("send-keys -t 0 -l '" + text + "'"); }
+    void pressKeys(const std::string& keys) const { tmux("send-keys -t 0 " + keys); }
+    void sendBytes(const std::string& hex) const { tmux("send-keys -t 0 -H " + hex); }
+
+    /// The rows of the pane, 1-based, blanks at their ends removed.
+    std::vector<std::string> screen() const {
+        std::vector<std::string> rows{""};
+        const std::string text = tmux("capture-pane -p -t 0");
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find('\n', start);
+            rows.push_back(trimmedRight(text.substr(start, end - start)));
+            start = end == std::string::npos ? text.size() : end + 1;
+        }
+        return rows;
+    }
+
+    /// The row (1-based) holding exactly `text`, or 0.
+    int rowHolding(const std::string& text) const {
+        const auto rows = screen();
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            if (rows[i] == text) {
+                return static_cast<int>(i);
+            }
+        }
+        return 0;
+    }
+
+    std::string format(const std::string& variable) const {
+        std::string value = tmux("display-message -p -t 0 '#{" + variable + "}'");
+        value.erase(value.find_last_not_of("\n ") + 1);
+        return value;
+    }
+
+    /// Waits up to ten seconds for `condition`; false when it never held.
+    bool waitFor(const std::function<bool()>& condition) const {
+        for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return condition();
+    }
+
+    /// Waits for `text` to show, blanks at its end aside (the capture drops them).
+    bool waitForText(const std::string& text) const {
+        const std::string shown = trimmedRight(text);
+        return waitFor([&] { return tmux("capture-pane -p -t 0").find(shown) != std::string::npos; });
+    }
+
+    bool ended() const { return fs::exists(directory_ / "after.stty"); }
+    bool waitForEnd() const { return waitFor([&] { return ended(); }); }
+
+    /// Presses `key` until the run ends: keys typed during the pause before the final key
+    /// wait are discarded, as they should be.
+    bool pressUntilEnd(const std::string& key) const {
+        return waitFor([&] {
+            pressKeys(key);
+            std::this_thread::sleep_for(100ms);
+            return ended();
+        });
+    }
+
+    int exitStatus() const { return std::stoi(readFileBytes(directory_ / "status")); }
+    pid_t processId() const { return std::stoi(readFileBytes(directory_ / "pid")); }
+    std::string settingsBefore() const { return readFileBytes(directory_ / "before.stty"); }
+    std::string settingsAfter() const { return readFileBytes(directory_ / "after.stty"); }
+
+private:
+    fs::path directory_;
+    std::string socket_;
+};
+
+class TmuxRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmuxInstalled()) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+        writeFileBytes(directory.path() / "OLD.GPS", "100 SEIZE CLERK\r\n200 RELEASE CLERK\r\n");
+    }
+
+    std::unique_ptr<TmuxPane> startPane(int columns = 80, int rows = 25, const std::string& term = "") {
+        auto pane = std::make_unique<TmuxPane>(directory.path(), testName(), columns, rows, term);
+        EXPECT_TRUE(pane->waitForText("ENTER OLD FILE SPEC: ")) << pane->tmux("capture-pane -p -t 0");
+        return pane;
+    }
+
+    static std::string testName() {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+
+    void answer(const TmuxPane& pane, const std::string& text, const std::string& nextPrompt) const {
+        pane.typeText(text);
+        pane.pressKeys("Enter");
+        if (!nextPrompt.empty()) {
+            ASSERT_TRUE(pane.waitForText(nextPrompt)) << pane.tmux("capture-pane -p -t 0");
+        }
+    }
+
+    void answerFileSpecs(const TmuxPane& pane, const std::string& oldSpec) const {
+        answer(pane, oldSpec, "ENTER NEW FILE SPEC: ");
+        answer(pane, "NEW.GPS", "");
+    }
+
+    ScratchDirectory directory;
+};
+
+TEST_F(TmuxRun, PassShowsTheReportScreenAndRestoresTheTerminal) {
+    auto pane = startPane();
+    answerFileSpecs(*pane, "OLD.GPS");
+    ASSERT_TRUE(pane->waitForText("STARTING LINE NUMBER: "));
+    answer(*pane, "10", "LINE NUMBER INCREMENT: ");
+    answer(*pane, "10", "Done. Press <Enter>.");
+
+    std::vector<std::string> expected(26, "");
+    expected[5] = row(20, "Renumbering the Line Numbers...   ");
+    expected[8] = row(1, "Reminders:");
+    expected[10] = row(1, "Please Set the ZELTRAN Compatibility Setting.");
+    expected[12] = row(1, "Done. Press <Enter>. ");
+    const auto screen = pane->screen();
+    ASSERT_EQ(screen.size(), expected.size());
+    for (int r = 1; r <= 25; ++r) {
+        EXPECT_EQ(screen[r], expected[r]) << "row " << r;
+    }
+    // The prompt's own blank counts: the cursor waits in column 22, shown, in the text area.
+    EXPECT_EQ(pane->format("cursor_x") + "," + pane->format("cursor_y"), "21,11");
+    EXPECT_EQ(pane->format("cursor_flag"), "1");
+    EXPECT_EQ(pane->format("scroll_region_lower"), "23");
+
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForEnd());
+    EXPECT_EQ(pane->exitStatus(), 0);
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+    EXPECT_EQ(pane->format("scroll_region_lower"), "24");
+    EXPECT_EQ(pane->format("cursor_flag"), "1");
+    EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
+}
+
+TEST_F(TmuxRun, CtrlCAfterTwelveAtTheNumberPromptBreaks) {
+    auto pane = startPane();
+    answerFileSpecs(*pane, "OLD.GPS");
+    ASSERT_TRUE(pane->waitForText("STARTING LINE NUMBER: "));
+    pane->typeText("12");
+    ASSERT_TRUE(pane->waitForText("STARTING LINE NUMBER: 12"));
+    pane->pressKeys("C-c");
+    ASSERT_TRUE(pane->waitForText("Hit any key to return to system")) << pane->tmux("capture-pane -p -t 0");
+
+    const int breakRow = pane->rowHolding("STARTING LINE NUMBER: 12*Break*");
+    ASSERT_GT(breakRow, 2) << pane->tmux("capture-pane -p -t 0");
+    const auto screen = pane->screen();
+    EXPECT_EQ(screen[breakRow - 2], "ENTER OLD FILE SPEC: OLD.GPS");
+    EXPECT_EQ(screen[breakRow - 1], "ENTER NEW FILE SPEC: NEW.GPS");
+    EXPECT_EQ(screen[breakRow + 1], "Hit any key to return to system");
+    EXPECT_FALSE(pane->ended());
+
+    ASSERT_TRUE(pane->pressUntilEnd("x"));
+    EXPECT_EQ(pane->exitStatus(), 130);  // a break: 128 + SIGINT, as the shell knows it
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+    EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "");  // opened for writing, left empty
+}
+
+TEST_F(TmuxRun, FileNotFoundWaitsForAKey) {
+    auto pane = startPane();
+    answerFileSpecs(*pane, "NOSUCH.GPS");
+    ASSERT_TRUE(pane->waitForText("Hit any key to return to system")) << pane->tmux("capture-pane -p -t 0");
+
+    const int promptRow = pane->rowHolding("ENTER NEW FILE SPEC: NEW.GPS");
+    ASSERT_GT(promptRow, 0);
+    const auto screen = pane->screen();
+    EXPECT_EQ(screen[promptRow + 1], "");
+    const std::string report = "File not found in module TAVRO    at address ";
+    EXPECT_EQ(screen[promptRow + 2].substr(0, report.size()), report);
+    EXPECT_EQ(screen[promptRow + 2].size(), report.size() + 9);  // XXXX:XXXX
+    EXPECT_EQ(screen[promptRow + 3], "");
+    EXPECT_EQ(screen[promptRow + 4], "Hit any key to return to system");
+
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(pane->ended()) << "the run ended without waiting for a key";
+    ASSERT_TRUE(pane->pressUntilEnd("Space"));
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+    EXPECT_FALSE(fs::exists(directory.path() / "NEW.GPS"));
+}
+
+TEST_F(TmuxRun, SigtermDuringAnAnswerRestoresTheTerminal) {
+    auto pane = startPane();
+    pane->typeText("OLD");
+    ASSERT_TRUE(pane->waitForText("ENTER OLD FILE SPEC: OLD"));
+    EXPECT_EQ(pane->format("scroll_region_lower"), "23");
+
+    kill(pane->processId(), SIGTERM);
+    ASSERT_TRUE(pane->waitForEnd());
+    EXPECT_EQ(pane->exitStatus(), 128 + SIGTERM);
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+    EXPECT_EQ(pane->format("scroll_region_lower"), "24");
+    EXPECT_EQ(pane->format("cursor_flag"), "1");
+}
+
+// Function keys, cursor keys and unknown sequences typed into a file spec add nothing to it:
+// the run finds OLD.GPS.
+TEST_F(TmuxRun, KeysWithoutAMeaningTypeNothing) {
+    auto pane = startPane();
+    pane->typeText("OLD");
+    pane->pressKeys("F5 Up PageDown S-F3 M-x");
+    pane->sendBytes("1b 5b 39 39 7e");  // ESC [ 9 9 ~: no such key
+    pane->sendBytes("1b 5b 31 3b 35 52");  // ESC [ 1 ; 5 R: Ctrl+F3, not a cursor report
+    pane->typeText(".GPS");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForText("ENTER NEW FILE SPEC: ")) << pane->tmux("capture-pane -p -t 0");
+    EXPECT_GT(pane->rowHolding("ENTER OLD FILE SPEC: OLD.GPS"), 0) << pane->tmux("capture-pane -p -t 0");
+    answer(*pane, "NEW.GPS", "STARTING LINE NUMBER: ");
+    answer(*pane, "10", "LINE NUMBER INCREMENT: ");
+    answer(*pane, "10", "Done. Press <Enter>.");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForEnd());
+    EXPECT_EQ(pane->exitStatus(), 0);
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+}
+
+// Terminals of other sizes and kinds: the run goes through and leaves the settings as found.
+TEST_F(TmuxRun, OtherTerminalSizesAndKindsRunThrough) {
+    const struct {
+        int columns, rows;
+        std::string term;
+        bool resize;
+    } cases[] = {
+        {40, 10, "", false},
+        {200, 60, "", false},
+        {80, 25, "dumb", false},
+        {80, 25, "", true},  // made smaller while the answers are typed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " " + c.term +
+                     (c.resize ? " resized" : ""));
+        fs::remove(directory.path() / "after.stty");
+        fs::remove(directory.path() / "NEW.GPS");
+        auto pane = startPane(c.columns, c.rows, c.term);
+        if (c.resize) {
+            pane->tmux("resize-window -t 0 -x 50 -y 12");
+        }
+        // Typed ahead: on the resized pane the prompts may lie outside what can be seen.
+        for (const char* text : {"OLD.GPS", "NEW.GPS", "10", "10", ""}) {
+            pane->typeText(text);
+            pane->pressKeys("Enter");
+        }
+        ASSERT_TRUE(pane->waitForEnd()) << pane->tmux("capture-pane -p -t 0");
+        EXPECT_EQ(pane->exitStatus(), 0);
+        EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+        EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace renumber::testing
+
+namespace renumber::testing {
+namespace {
+
+// Standard output to a file: the prompts go there, with each answer on its line, and the
+// answers are echoed on the terminal of standard input.
+TEST_F(TmuxRun, StandardOutputToAFileEchoesTheAnswersOnTheTerminal) {
+    TmuxPane pane(directory.path(), testName(), 80, 25, "", "out.txt");
+    // Keys typed before raw mode would be cooked; the scroll region shows that it is on.
+    ASSERT_TRUE(pane.waitFor([&] { return pane.format("scroll_region_lower") == "23"; }));
+    pane.typeText("OLD.GPS");
+    ASSERT_TRUE(pane.waitForText("OLD.GPS"));
+    const std::string shown = pane.tmux("capture-pane -p -t 0");
+    EXPECT_EQ(shown.find("ENTER OLD FILE SPEC"), std::string::npos) << shown;
+    pane.pressKeys("Enter");
+    for (const char* text : {"NEW.GPS", "10", "10", ""}) {  // the screen is cleared for the pass
+        pane.typeText(text);
+        pane.pressKeys("Enter");
+    }
+    ASSERT_TRUE(pane.waitForEnd()) << pane.tmux("capture-pane -p -t 0");
+    EXPECT_EQ(pane.exitStatus(), 0);
+    EXPECT_EQ(pane.settingsAfter(), pane.settingsBefore());
+    const std::string out = readFileBytes(directory.path() / "out.txt");
+    EXPECT_NE(out.find("ENTER OLD FILE SPEC: OLD.GPS\r\nENTER NEW FILE SPEC: NEW.GPS\r\n"), std::string::npos) << out;
+    EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
+}
+
+}  // namespace
+}  // namespace renumber::testing
