@@ -11,9 +11,14 @@ build="${BUILD_DIR:-$top/build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 
 # The code needs std::source_location, which clang has from version 15 on; FUZZ_CXX names one.
+probe='#include <source_location>
+#include <cstddef>
+#include <cstdint>
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) {
+  return static_cast<int>(std::source_location::current().line()) * 0;
+}'
 fits() {
-  printf '#include <source_location>\n#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return static_cast<int>(std::source_location::current().line()) * 0; }\n' |
-    "$1" -std=c++20 -fsanitize=fuzzer,address,undefined -x c++ - -o /dev/null >/dev/null 2>&1
+  "$1" -std=c++20 -fsanitize=fuzzer,address,undefined -x c++ - -o /dev/null <<<"$probe" >/dev/null 2>&1
 }
 cxx="${FUZZ_CXX:-}"
 if [ -z "$cxx" ]; then
@@ -35,9 +40,8 @@ cmake --build "$build" --target fuzz_targets
 echo "== replaying the seed and regression inputs"
 ctest --test-dir "$build" -R '^fuzz_' --output-on-failure
 
+# Inputs stay short; the file-service targets widen repeat marks into lines near the longest.
 targets=(number_rules text_rules line_reader pass key_decoder file_name)
-# The pass and the line reader need room for lines near the longest; the others stay short.
-declare -A max_len=([line_reader]=16384 [pass]=16384)
 
 status=0
 pids=()
@@ -46,7 +50,7 @@ for name in "${targets[@]}"; do
   findings="$build/findings/$name"
   mkdir -p "$corpus" "$findings"
   if [ -d "$top/fuzz/corpus/$name" ]; then cp -n "$top/fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true; fi
-  "$build/fuzz/fuzz_$name" "$corpus" -max_total_time="$seconds" -max_len="${max_len[$name]:-4096}" \
+  "$build/fuzz/fuzz_$name" "$corpus" -max_total_time="$seconds" -max_len=4096 \
     -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
     >"$build/findings/$name.log" 2>&1 &
   pids+=($!)

@@ -77,9 +77,17 @@ public:
         writeFileBytes(directory / "run.sh", runScript);
         tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c '" +
              directory.string() + "' \"sh run.sh '" + binary.string() + "' '" + term + "' '" + outputFile + "'\"");
+        socketPath_ = format("socket_path");
     }
 
-    ~TmuxPane() { tmux("kill-server"); }
+    // The server leaves its socket behind when it is killed.
+    ~TmuxPane() {
+        tmux("kill-server");
+        if (!socketPath_.empty()) {
+            std::error_code ignored;
+            fs::remove(socketPath_, ignored);
+        }
+    }
 
     std::string tmux(const std::string& arguments) const {
         return runCommand("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
@@ -157,6 +165,7 @@ public:
 private:
     fs::path directory_;
     std::string socket_;
+    std::string socketPath_;
 };
 
 class TmuxRun : public ::testing::Test {

@@ -36,7 +36,9 @@ inline constexpr std::string_view restoreCursor = "\x1b" "8";
 /// DECSTBM without rows: the whole screen scrolls again (moves the cursor home).
 inline constexpr std::string_view resetScrollRegion = "\x1b[r";
 /// IND: cursor one row down; at the bottom margin the scroll region moves up by one row.
-inline constexpr std::string_view index = "\x1b" "D";
+inline constexpr std::string_view indexDown = "\x1b" "D";
+/// CR LF: the cursor to column 1 of the next row (the screen scrolls at its bottom).
+inline constexpr std::string_view newLine = "\r\n";
 /// CR: the cursor to column 1 of its row.
 inline constexpr std::string_view carriageReturn = "\r";
 /// EL: blanks from the cursor to the end of its row.

@@ -289,7 +289,7 @@ void UnixTerminal::prepareEmergencyRestore() {
     for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) {
         bytes += *step;
     }
-    bytes += "\r\n";  // the shell's prompt on a row of its own
+    bytes += escape::newLine;  // the shell's prompt on a row of its own
     emergency.length = 0;
     std::memcpy(emergency.bytes, bytes.data(), std::min(bytes.size(), sizeof emergency.bytes));
     emergency.screenFd = screenFd_;
@@ -311,7 +311,7 @@ void UnixTerminal::restore() {
             out_ += *step;
         }
         if (scrollAfterwards) {
-            out_ += escape::index;  // the whole screen scrolls once the region is gone
+            out_ += escape::indexDown;  // the whole screen scrolls once the region is gone
         }
         send(false);
     }
@@ -426,7 +426,7 @@ void UnixTerminal::scrollInRegion(int top, int bottom) {
     if (!terminalCursor_ || terminalCursor_->row != bottom) {
         placeCursor(bottom, 1);  // IND scrolls from any column of the bottom row
     }
-    out_ += escape::index;
+    out_ += escape::indexDown;
     if (!regionSet && !wholeScreen) {
         out_ += regionTop_ > 0 ? escape::scrollRegion(regionTop_, regionBottom_)
                                : std::string(escape::resetScrollRegion);

@@ -24,7 +24,7 @@ namespace {
 constexpr std::string_view query = "\x1b[6n";
 constexpr std::string_view hide = "\x1b[?25l";
 constexpr std::string_view show = "\x1b[?25h";
-constexpr std::string_view index = "\x1b" "D";
+constexpr std::string_view indexDown = "\x1b" "D";
 constexpr std::string_view eraseRow = "\x1b[K";
 constexpr std::string_view regionReset = "\x1b" "7" "\x1b[r" "\x1b" "8";
 
@@ -302,7 +302,7 @@ TEST_F(UnixTerminalTest, ScrollingTheTextAreaIsOneLineFeedAtItsBottom) {
 
     terminal->scrollUp(1, 24);
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(index));  // the cursor is on the bottom row already
+    EXPECT_EQ(visible(output()), visible(indexDown));  // the cursor is on the bottom row already
 
     // The row moved up on the screen, and so it did in the shadow.
     terminal->writeCells(23, 1, "abc");
@@ -313,14 +313,14 @@ TEST_F(UnixTerminalTest, ScrollingTheTextAreaIsOneLineFeedAtItsBottom) {
     terminal->writeCells(3, 1, "x");
     terminal->scrollUp(1, 24);
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(cup(3, 1) + "x" + cup(24, 1) + std::string(index)));
+    EXPECT_EQ(visible(output()), visible(cup(3, 1) + "x" + cup(24, 1) + std::string(indexDown)));
 }
 
 TEST_F(UnixTerminalTest, ScrollingAnotherRegionSetsItForTheOneScroll) {
     openQuietTerminal();
     terminal->scrollUp(1, 25);
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible("\x1b[1;25r" + cup(25, 1) + std::string(index) + "\x1b[1;24r"));
+    EXPECT_EQ(visible(output()), visible("\x1b[1;25r" + cup(25, 1) + std::string(indexDown) + "\x1b[1;24r"));
 }
 
 TEST_F(UnixTerminalTest, BlankingSendsOnlyRowsThatHoldSomething) {
@@ -431,7 +431,7 @@ TEST_F(UnixTerminalTest, RestoreAfterOutputOnTheBottomRowScrolls) {
     output();
     terminal->restore();
     EXPECT_EQ(visible(output()), visible("\r" + std::string(regionReset) + std::string(show) +
-                                         std::string(index)));
+                                         std::string(indexDown)));
 }
 
 TEST_F(UnixTerminalTest, DestroyingTheTerminalRestoresIt) {

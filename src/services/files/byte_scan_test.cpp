@@ -1,5 +1,6 @@
-// The scan for line bytes remembers where each byte value comes next; it must still find
-// the first one from any offset, as reading moves on by runs and by single bytes.
+// The scan for line bytes must find the first one from any offset, as reading moves on by
+// runs and by single bytes, whether it lies in a group of sixteen or in the bytes after it.
+// The table scan, which other processors use alone, is held to the same.
 
 #include "services/files/byte_scan.h"
 
@@ -11,6 +12,15 @@
 namespace renumber {
 namespace {
 
+using Scan = std::size_t (*)(const char*, std::size_t, std::size_t, bool) noexcept;
+
+struct NamedScan {
+    const char* name;
+    Scan scan;
+};
+
+const NamedScan scans[] = {{"vector", nextLineByte}, {"table", nextLineByteByTable}};
+
 std::size_t slowNextLineByte(const std::string& block, std::size_t from, bool withEndMark) {
     while (from < block.size()) {
         const char c = block[from];
@@ -21,65 +31,74 @@ std::size_t slowNextLineByte(const std::string& block, std::size_t from, bool wi
 }
 
 TEST(LineByteScan, FindsEachLineByteWhereverItStands) {
-    for (char special : {'\0', '\n', '\r', '\x1a'}) {
-        for (std::size_t offset = 0; offset < 20; ++offset) {
-            std::string block(21, 'a');
-            block[offset] = special;
-            block[offset + 1] = '\r';  // a later one must not win
-            LineByteScan scan;
-            startLineByteScan(scan, block.size(), true);
-            EXPECT_EQ(nextLineByte(scan, block.data(), 0), offset) << int(special) << " at " << offset;
+    for (const NamedScan& s : scans) {
+        for (char special : {'\0', '\n', '\r', '\x1a'}) {
+            // Past 16 and 32, so the byte is met in the first group, a later one and the rest.
+            for (std::size_t offset = 0; offset < 40; ++offset) {
+                std::string block(41, 'a');
+                block[offset] = special;
+                block[offset + 1] = '\r';  // a later one must not win
+                EXPECT_EQ(s.scan(block.data(), 0, block.size(), true), offset)
+                    << s.name << ": " << int(special) << " at " << offset;
+            }
         }
     }
 }
 
 TEST(LineByteScan, EndMarkCountsOnlyOnADiskFile) {
-    const std::string block = std::string(13, 'a') + '\x1a' + std::string(20, 'b') + '\r';
-    LineByteScan disk;
-    startLineByteScan(disk, block.size(), true);
-    EXPECT_EQ(nextLineByte(disk, block.data(), 0), 13u);
-    LineByteScan device;
-    startLineByteScan(device, block.size(), false);
-    EXPECT_EQ(nextLineByte(device, block.data(), 0), 34u);
-}
-
-TEST(LineByteScan, NoLineByteGivesTheEndOfTheBlock) {
-    const std::string block = "\x01\x09\x0b\x0c\x0e\x19\x1b\x80\x8a\x8d\x9a\xff\x7f";
-    LineByteScan scan;
-    startLineByteScan(scan, block.size(), true);
-    EXPECT_EQ(nextLineByte(scan, block.data(), 0), block.size());
-    EXPECT_EQ(nextLineByte(scan, block.data(), 5), block.size());
-}
-
-// Moving on as reading does, the remembered places must agree with a plain search everywhere.
-TEST(LineByteScan, RemembersCorrectlyAsReadingMovesOn) {
-    std::mt19937 random(7);
-    const std::string alphabet = std::string("abc\r\n\x1a", 6) + '\0';
-    for (int round = 0; round < 50; ++round) {
-        std::string block(300 + random() % 300, 'x');
-        for (char& c : block) {
-            if (random() % 6 == 0) c = alphabet[random() % alphabet.size()];
-        }
-        const bool withEndMark = round % 2 == 0;
-        LineByteScan scan;
-        startLineByteScan(scan, block.size(), withEndMark);
-        std::size_t from = 0;
-        while (from < block.size()) {
-            const std::size_t found = nextLineByte(scan, block.data(), from);
-            ASSERT_EQ(found, slowNextLineByte(block, from, withEndMark)) << "round " << round << " from " << from;
-            from = found == from ? from + 1 : found;
+    for (const NamedScan& s : scans) {
+        for (std::size_t at : {3u, 13u, 20u, 33u}) {
+            const std::string block = std::string(at, 'a') + '\x1a' + std::string(20, 'b') + '\r';
+            EXPECT_EQ(s.scan(block.data(), 0, block.size(), true), at) << s.name;
+            EXPECT_EQ(s.scan(block.data(), 0, block.size(), false), at + 21) << s.name;
         }
     }
 }
 
-TEST(LineByteScan, StartingOverForgetsTheOldBlock) {
-    const std::string first = "ab\rcd";
-    const std::string second = "abcd\n";
-    LineByteScan scan;
-    startLineByteScan(scan, first.size(), true);
-    EXPECT_EQ(nextLineByte(scan, first.data(), 0), 2u);
-    startLineByteScan(scan, second.size(), true);
-    EXPECT_EQ(nextLineByte(scan, second.data(), 0), 4u);
+TEST(LineByteScan, NoLineByteGivesTheEndOfTheBlock) {
+    // Every byte value but the four, some of them close to them.
+    std::string block;
+    for (int c = 1; c < 256; ++c) {
+        if (c != 10 && c != 13 && c != 26) block.push_back(static_cast<char>(c));
+    }
+    for (const NamedScan& s : scans) {
+        for (std::size_t from : {0u, 5u, 200u, 236u, 251u, 252u}) {
+            EXPECT_EQ(s.scan(block.data(), from, block.size(), true), block.size()) << s.name << " from " << from;
+        }
+    }
+}
+
+// A special byte just beyond the given size belongs to the next block or to nothing.
+TEST(LineByteScan, LooksNoFurtherThanTheSize) {
+    const std::string block = std::string(37, 'x') + "\r\r\r";
+    for (const NamedScan& s : scans) {
+        for (std::size_t size = 0; size <= 37; ++size) {
+            EXPECT_EQ(s.scan(block.data(), 0, size, true), size) << s.name << " size " << size;
+        }
+    }
+}
+
+// Moving on as reading does, the result must agree with a plain search everywhere.
+TEST(LineByteScan, AgreesWithAPlainSearchAsReadingMovesOn) {
+    std::mt19937 random(7);
+    const std::string alphabet = std::string("abc\r\n\x1a", 6) + '\0';
+    for (const NamedScan& s : scans) {
+        for (int round = 0; round < 50; ++round) {
+            std::string block(300 + random() % 300, 'x');
+            const unsigned density = 2 + static_cast<unsigned>(round % 5) * 20;  // from dense to sparse
+            for (char& c : block) {
+                if (random() % density == 0) c = alphabet[random() % alphabet.size()];
+            }
+            const bool withEndMark = round % 2 == 0;
+            std::size_t from = 0;
+            while (from < block.size()) {
+                const std::size_t found = s.scan(block.data(), from, block.size(), withEndMark);
+                ASSERT_EQ(found, slowNextLineByte(block, from, withEndMark))
+                    << s.name << " round " << round << " from " << from;
+                from = found == from ? from + 1 : found;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ void writeLine(FileTable& files, Whole fileNumber, const TextValue& line, std::s
     const std::string_view bytes = line.view();
     if (bytes.size() + lineEnd.size() <= file.blockCapacity - file.fill) {
         char* const at = file.block.get() + file.fill;
-        if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+        std::memcpy(at, bytes.data(), bytes.size());
         std::memcpy(at + bytes.size(), lineEnd.data(), lineEnd.size());
         file.fill += bytes.size() + lineEnd.size();
         return;

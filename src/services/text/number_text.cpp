@@ -19,9 +19,10 @@ constexpr std::uint32_t tenToTheEighth = 100'000'000;
 // The largest text: sign, seven digits, point, "E", sign and two exponent digits.
 constexpr std::size_t maxTextLength = 13;
 
-using TextBuffer = std::array<char, maxTextLength + 3>;
-// The exponent form copies eight digit bytes after the sign, the first digit and the point.
-static_assert(sizeof(TextBuffer) >= 3 + 8);
+// The room a text is written in: the exponent form copies eight digit bytes at once after the
+// sign, the first digit and the point, some of them past the end of the text.
+constexpr std::size_t textRoom = maxTextLength + 3;
+static_assert(textRoom >= 3 + 8);
 
 // Powers of five up to 5^55, the largest that fits 128 bits; the smallest subnormal needs
 // about 5^53 to bring eight digits above the point.
@@ -143,17 +144,47 @@ int writeDigits(std::uint32_t value, char* out) {
     return count;
 }
 
-// The same rounding as roundToSevenDigits for a whole number of eight digits or more.
+// The same rounding as roundToSevenDigits for a whole number of eight digits or more. The
+// divisors are constants, so no division instruction is needed.
 DecimalDigits roundWholeToSevenDigits(std::uint32_t whole) {
-    const int length = decimalLength(whole);
-    const std::uint32_t eight = whole / powersOfTen[static_cast<std::size_t>(length - 8)];
+    std::uint32_t eight = whole;
+    int lastPower = 1;
+    if (whole >= 1'000'000'000) {
+        eight = whole / 100;
+        lastPower = 3;
+    } else if (whole >= tenToTheEighth) {
+        eight = whole / 10;
+        lastPower = 2;
+    }
     std::uint32_t seven = eight / 10 + (eight % 10 >= 5 ? 1 : 0);
-    int lastPower = length - 7;
     if (seven == tenToTheSeventh) {
         seven = tenToTheSeventh / 10;
         ++lastPower;
     }
     return {seven, lastPower};
+}
+
+// A whole number of eight digits or more, which always takes the exponent form, written
+// straight from its seven digits: every line counter from 10^7 on comes here.
+std::size_t formatLargeWhole(std::uint32_t whole, char* out) {
+    const DecimalDigits d = roundWholeToSevenDigits(whole);
+    const std::uint32_t rest = d.digits % 1'000'000;
+    out[0] = static_cast<char>('0' + d.digits / 1'000'000);
+    out[1] = '.';
+    std::memcpy(out + 2, &digitPairs[2 * (rest / 10'000)], 2);
+    std::memcpy(out + 4, &digitPairs[2 * (rest / 100 % 100)], 2);
+    std::memcpy(out + 6, &digitPairs[2 * (rest % 100)], 2);
+    // Trailing zeros go, and the point with them when no digit is left after it; the first
+    // digit is never 0, so this stops there.
+    std::size_t end = 8;
+    while (out[end - 1] == '0') --end;
+    if (out[end - 1] == '.') --end;
+    const int exponent = d.lastPower + 6;
+    out[end] = 'E';
+    out[end + 1] = '+';
+    out[end + 2] = static_cast<char>('0' + exponent / 10);
+    out[end + 3] = static_cast<char>('0' + exponent % 10);
+    return end + 4;
 }
 
 std::size_t formatDigits(DecimalDigits d, char* out) {
@@ -199,23 +230,37 @@ std::size_t formatDigits(DecimalDigits d, char* out) {
     return static_cast<std::size_t>(at - out);
 }
 
+// The value as an integer when it is a whole number from 1 to 2^32 - 1. Taken from the bits,
+// which is quicker than converting to an integer and back.
+bool wholeBelowTwoToThe32(std::uint32_t magnitude, std::uint32_t& whole) {
+    const std::uint32_t field = magnitude >> 23;
+    if (field < 127 || field > 158) return false;
+    const std::uint32_t mantissa = (magnitude & 0x7FFFFFu) | 0x800000u;
+    const int fractionBits = 150 - static_cast<int>(field);
+    if (fractionBits <= 0) {
+        whole = mantissa << -fractionBits;
+        return true;
+    }
+    if ((mantissa & ((1u << fractionBits) - 1)) != 0) return false;
+    whole = mantissa >> fractionBits;
+    return true;
+}
+
 std::size_t formatNumber(Number value, char* out) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    out[0] = (bits >> 31) != 0 && value != 0.0f ? '-' : ' ';
     const auto magnitude = bits & 0x7FFFFFFFu;
     if (magnitude == 0) {
+        out[0] = ' ';
         out[1] = '0';
         return 2;
     }
+    out[0] = (bits >> 31) != 0 ? '-' : ' ';
     // Line counters are whole numbers: their digits come straight from the integer, with no
     // wide arithmetic; below 10^7 they need no rounding at all.
-    const Number absolute = std::bit_cast<Number>(magnitude);
-    if (absolute < 4294967296.0f) {
-        const auto whole = static_cast<std::uint32_t>(absolute);
-        if (static_cast<Number>(whole) == absolute) {
-            if (whole < tenToTheSeventh) return 1 + static_cast<std::size_t>(writeDigits(whole, out + 1));
-            return 1 + formatDigits(roundWholeToSevenDigits(whole), out + 1);
-        }
+    std::uint32_t whole = 0;
+    if (wholeBelowTwoToThe32(magnitude, whole)) {
+        if (whole < tenToTheSeventh) return 1 + static_cast<std::size_t>(writeDigits(whole, out + 1));
+        return 1 + formatLargeWhole(whole, out + 1);
     }
     return 1 + formatDigits(roundToSevenDigits(splitMagnitude(magnitude)), out + 1);
 }
@@ -229,9 +274,7 @@ TextValue numberText(Number value) {
 }
 
 void numberTextInto(Number value, TextValue& out) {
-    TextBuffer buffer;
-    const std::size_t length = formatNumber(value, buffer.data());
-    out.assign(std::string_view(buffer.data(), length));
+    out.assignWritten(textRoom, [value](char* at) { return formatNumber(value, at); });
 }
 
 }  // namespace renumber

@@ -64,41 +64,6 @@ TextValue& TextValue::operator=(const TextValue& other) {
     return *this;
 }
 
-TextValue::TextValue(TextValue&& other) noexcept {
-    takeFrom(other);
-}
-
-TextValue& TextValue::operator=(TextValue&& other) noexcept {
-    if (this != &other) {
-        releaseStorage();
-        takeFrom(other);
-    }
-    return *this;
-}
-
-void TextValue::releaseStorage() noexcept {
-    if (!holdsInline()) delete[] data_;
-    data_ = inline_;
-    size_ = 0;
-    capacity_ = inlineCapacity;
-}
-
-// Expects this text to hold no storage of its own; `other` is left empty.
-void TextValue::takeFrom(TextValue& other) noexcept {
-    size_ = other.size_;
-    if (other.holdsInline()) {
-        std::memcpy(inline_, other.inline_, other.size_);
-        data_ = inline_;
-        capacity_ = inlineCapacity;
-    } else {
-        data_ = other.data_;
-        capacity_ = other.capacity_;
-        other.data_ = other.inline_;
-        other.capacity_ = inlineCapacity;
-    }
-    other.size_ = 0;
-}
-
 void TextValue::adoptStorage(char* storage, std::size_t capacity) noexcept {
     if (!holdsInline()) delete[] data_;
     data_ = storage;
@@ -111,6 +76,12 @@ void TextValue::reserve(std::size_t length, std::source_location where) {
     char* const grown = newStorage(length, where);
     if (size_ != 0) std::memcpy(grown, data_, size_);
     adoptStorage(grown, length);
+}
+
+void TextValue::reserveDiscarding(std::size_t length, std::source_location where) {
+    checkHoldable(length, where);
+    adoptStorage(newStorage(length, where), length);
+    size_ = 0;
 }
 
 // Only bytes longer than the storage get here, so they cannot lie in it.

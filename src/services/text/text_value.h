@@ -28,9 +28,15 @@ public:
     /// Copies raise "Out of string space" instead of letting an allocation failure escape.
     TextValue(const TextValue& other);
     TextValue& operator=(const TextValue& other);
-    /// A moved-from text is empty.
-    TextValue(TextValue&& other) noexcept;
-    TextValue& operator=(TextValue&& other) noexcept;
+    /// A moved-from text is empty. Inline: the pass swaps its line texts for every line.
+    TextValue(TextValue&& other) noexcept { takeFrom(other); }
+    TextValue& operator=(TextValue&& other) noexcept {
+        if (this != &other) {
+            releaseStorage();
+            takeFrom(other);
+        }
+        return *this;
+    }
     ~TextValue() { releaseStorage(); }
 
     std::string_view view() const noexcept { return {data_, size_}; }
@@ -42,7 +48,7 @@ public:
     void assign(std::string_view bytes, std::source_location where = std::source_location::current()) {
         // Every line of a pass takes this path, so it is kept to a compare and a copy.
         if (bytes.size() <= capacity_) {
-            if (!bytes.empty()) std::memmove(data_, bytes.data(), bytes.size());
+            copyBytes(data_, bytes.data(), bytes.size());
             size_ = static_cast<std::uint32_t>(bytes.size());
             return;
         }
@@ -51,11 +57,20 @@ public:
     /// Appends bytes; the caller keeps the result within maxLength ("Out of string space" beyond it).
     void append(std::string_view bytes, std::source_location where = std::source_location::current()) {
         if (bytes.size() <= capacity_ - size_) {
-            if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
+            copyBytes(data_ + size_, bytes.data(), bytes.size());
             size_ += static_cast<std::uint32_t>(bytes.size());
             return;
         }
         appendGrowing(bytes, where);
+    }
+    /// Replaces the bytes with the ones `write(char* at)` puts at `at`, returning their count:
+    /// up to `room` (at most maxLength) bytes may be written, of which the count are kept.
+    /// Text built in a scratch buffer and copied would be read back just after it was written,
+    /// which the processor does slowly; this way it is written once, where it stays.
+    template <typename Write>
+    void assignWritten(std::size_t room, Write write, std::source_location where = std::source_location::current()) {
+        if (room > capacity_) reserveDiscarding(room, where);
+        size_ = static_cast<std::uint32_t>(write(data_));
     }
     /// Makes room for `length` bytes in all, so later appends do not allocate.
     void reserve(std::size_t length, std::source_location where = std::source_location::current());
@@ -67,11 +82,62 @@ private:
     // Short texts (number texts, keywords, prompts) live inside the value, without an allocation.
     static constexpr std::uint32_t inlineCapacity = 16;
 
+    // Number texts, keywords and most lines are at most 32 bytes: such copies are done here in
+    // a few moves instead of a call. Every byte is read before any is written, so the two
+    // ranges may overlap.
+    static void copyBytes(char* to, const char* from, std::size_t count) noexcept {
+        if (count > 32) {
+            std::memmove(to, from, count);
+        } else if (count >= 16) {
+            std::uint64_t a, b, c, d;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + 8, 8);
+            std::memcpy(&c, from + count - 16, 8);
+            std::memcpy(&d, from + count - 8, 8);
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + 8, &b, 8);
+            std::memcpy(to + count - 16, &c, 8);
+            std::memcpy(to + count - 8, &d, 8);
+        } else if (count >= 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + count - 8, 8);
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + count - 8, &b, 8);
+        } else if (count >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, from, 4);
+            std::memcpy(&b, from + count - 4, 4);
+            std::memcpy(to, &a, 4);
+            std::memcpy(to + count - 4, &b, 4);
+        } else if (count != 0) {
+            const char first = from[0], middle = from[count / 2], last = from[count - 1];
+            to[0] = first;
+            to[count / 2] = middle;
+            to[count - 1] = last;
+        }
+    }
     bool holdsInline() const noexcept { return data_ == inline_; }
-    void releaseStorage() noexcept;
-    void takeFrom(TextValue& other) noexcept;
+    void releaseStorage() noexcept {
+        if (!holdsInline()) delete[] data_;
+        data_ = inline_;
+        size_ = 0;
+        capacity_ = inlineCapacity;
+    }
+    // Expects this text to hold no storage of its own; `other` is left empty. The inline bytes
+    // are copied whole, which is cheaper than copying just the ones in use.
+    void takeFrom(TextValue& other) noexcept {
+        std::memcpy(inline_, other.inline_, inlineCapacity);
+        data_ = other.holdsInline() ? inline_ : other.data_;
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        other.data_ = other.inline_;
+        other.size_ = 0;
+        other.capacity_ = inlineCapacity;
+    }
     void adoptStorage(char* storage, std::size_t capacity) noexcept;
     void assignGrowing(std::string_view bytes, std::source_location where);
+    void reserveDiscarding(std::size_t length, std::source_location where);
     void appendGrowing(std::string_view bytes, std::source_location where);
 
     char* data_ = inline_;
