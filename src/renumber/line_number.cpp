@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <utility>
 
 #include "services/errors/run_error.h"
 
@@ -50,7 +49,7 @@ void rewriteLineNumber(PassState& state) {
     rewritten.assign(number.substr(1));  // the sign position, a blank or "-", is always >= 32
     rewritten.append(" ");
     rewritten.append(rest);
-    std::swap(state.currentLine, rewritten);
+    state.currentLine.assign(rewritten.view());
 
     state.lineCounter = addNumbers(state.lineCounter, state.increment);
 }

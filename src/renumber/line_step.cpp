@@ -15,13 +15,17 @@ namespace {
 
 constexpr Whole newModelFile = 2;
 
-// The keywords grouped by their first byte, so one walk over the line tests them all: at each
-// position only the few keywords that begin with that byte are compared.
+// The keywords by their first byte, so one walk over the line tests them all: at each position
+// only the few keywords that begin with that byte are compared. Bytes that begin no keyword
+// (digits, signs, blanks: all of a FUNCTION's data) cost one look-up.
 struct KeywordIndex {
+    std::array<bool, 256> beginsAKeyword{};
     std::array<std::vector<std::string_view>, 256> byFirstByte;
     KeywordIndex() {
         for (std::string_view keyword : StatementKeywords) {
-            byFirstByte[static_cast<unsigned char>(keyword.front())].push_back(keyword);
+            const auto first = static_cast<unsigned char>(keyword.front());
+            beginsAKeyword[first] = true;
+            byFirstByte[first].push_back(keyword);
         }
     }
 };
@@ -39,9 +43,13 @@ bool isCommentLine(std::string_view line) {
 }  // namespace
 
 bool holdsStatementKeyword(std::string_view line) {
-    const auto& index = keywordIndex().byFirstByte;
+    const KeywordIndex& index = keywordIndex();
     for (std::size_t at = 0; at < line.size(); ++at) {
-        for (std::string_view keyword : index[static_cast<unsigned char>(line[at])]) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        if (!index.beginsAKeyword[byte]) {
+            continue;
+        }
+        for (std::string_view keyword : index.byFirstByte[byte]) {
             if (line.size() - at >= keyword.size() &&
                 std::memcmp(line.data() + at, keyword.data(), keyword.size()) == 0) {
                 return true;
@@ -60,7 +68,9 @@ bool stepLine(PassState& state) {
         if (!holdsStatementKeyword(line.view())) {
             // A data line of a FUNCTION: copied without a number, less one leading blank.
             if (line.view().front() == ' ') {
-                line = rightPart(line, static_cast<Whole>(textLength(line) - 1));
+                // Built in the scratch text and copied back, so no line allocates anew.
+                state.lineScratch.assign(line.view().substr(1));
+                line.assign(state.lineScratch.view());
             }
             return true;
         }
