@@ -1,6 +1,6 @@
 // The scan for line bytes must find the first one from any offset, as reading moves on by
-// runs and by single bytes, whether it lies in a group of sixteen or in the bytes after it.
-// The table scan, which other processors use alone, is held to the same.
+// runs and by single bytes, whether it lies in a group of sixteen or in the bytes after the
+// last group. The table scan, which other processors use alone, is held to the same.
 
 #include "services/files/byte_scan.h"
 
@@ -33,9 +33,11 @@ std::size_t slowNextLineByte(const std::string& block, std::size_t from, bool wi
 TEST(LineByteScan, FindsEachLineByteWhereverItStands) {
     for (const NamedScan& s : scans) {
         for (char special : {'\0', '\n', '\r', '\x1a'}) {
-            // Past 16 and 32, so the byte is met in the first group, a later one and the rest.
-            for (std::size_t offset = 0; offset < 40; ++offset) {
-                std::string block(41, 'a');
+            // The byte is met in the first group of sixteen, in later ones and in the last few
+            // bytes; a tab before it is a control byte as well, but not special.
+            for (std::size_t offset = 0; offset < 140; ++offset) {
+                std::string block(141, 'a');
+                block[offset / 2] = '\t';
                 block[offset] = special;
                 block[offset + 1] = '\r';  // a later one must not win
                 EXPECT_EQ(s.scan(block.data(), 0, block.size(), true), offset)
@@ -81,7 +83,8 @@ TEST(LineByteScan, LooksNoFurtherThanTheSize) {
 // Moving on as reading does, the result must agree with a plain search everywhere.
 TEST(LineByteScan, AgreesWithAPlainSearchAsReadingMovesOn) {
     std::mt19937 random(7);
-    const std::string alphabet = std::string("abc\r\n\x1a", 6) + '\0';
+    // With control bytes that are not special (tab, 25, 27), which must be passed over.
+    const std::string alphabet = std::string("abc\r\n\x1a\t\x19\x1b", 9) + '\0';
     for (const NamedScan& s : scans) {
         for (int round = 0; round < 50; ++round) {
             std::string block(300 + random() % 300, 'x');

@@ -126,7 +126,18 @@ TEST(LineRulesOverBlocks, RandomModelsReadAsByteByByteRulesSay) {
         RecordingDevices devices;
         FileTable files{fs, devices};
         openForReading(files, oldFile, spec("OLD.GPS"));
-        EXPECT_EQ(readAllLines(files, oldFile), referenceLines(content)) << "round " << round;
+        const std::vector<std::string> expected = referenceLines(content);
+        EXPECT_EQ(readAllLines(files, oldFile), expected) << "round " << round;
+        // Once more into one reused text, as the pass reads: nothing of a longer line before
+        // may stay behind.
+        openForReading(files, 3, spec("OLD.GPS"));
+        TextValue line;
+        std::vector<std::string> reread;
+        while (!atEndOfFile(files, 3)) {
+            readLineInto(files, 3, line);
+            reread.emplace_back(line.view());
+        }
+        EXPECT_EQ(reread, expected) << "round " << round;
     }
 }
 
@@ -157,7 +168,8 @@ TEST_F(ModelFiles, ReadingWithoutTheEndTestStillStopsAtTheEnd) {
 
 TEST_F(ModelFiles, LongestLineIsReadAndOneMoreByteIsRefused) {
     const std::string longest(32766, 'L');
-    openOld(longest + "\0\0\r\n"s + longest + "M\r\n");
+    openOld(longest + "\r\n" + longest + "\0\0\r\n"s + longest + "M\r\n");
+    EXPECT_EQ(readLine(files, oldFile).view(), longest);
     EXPECT_EQ(readLine(files, oldFile).view(), longest);  // the zeros do not count
     EXPECT_EQ(errorRaisedBy([&] { readLine(files, oldFile); }), ErrorCode::IllegalFunctionCall);
 }
@@ -247,6 +259,23 @@ TEST_F(ModelFiles, DiskFilesAreWrittenInWholeBlocks) {
         for (int i = 0; i < 9; ++i) all += line + "\r\n";
         return all;
     }());
+}
+
+// Short lines of every length fill the blocks to the last byte, a line end split across two
+// blocks included.
+TEST_F(ModelFiles, ShortLinesFillEveryBlockExactly) {
+    std::mt19937 random(11);
+    openForWriting(files, newFile, spec("NEW.GPS"));
+    std::string expected;
+    while (expected.size() < 3 * diskBlockSize + 100) {
+        const std::string line(random() % 90, static_cast<char>('a' + random() % 26));
+        write(line);
+        expected += line + "\r\n";
+    }
+    closeAllFiles(files);
+    EXPECT_EQ(fs.content("/work/NEW.GPS"), expected);
+    ASSERT_EQ(fs.writeRequests.size(), expected.size() / diskBlockSize + 1);
+    for (std::size_t i = 0; i + 1 < fs.writeRequests.size(); ++i) EXPECT_EQ(fs.writeRequests[i], diskBlockSize);
 }
 
 TEST_F(ModelFiles, ExactlyFullBlockIsPassedOnOnlyWhenTheNextByteComes) {

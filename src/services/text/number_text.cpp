@@ -219,7 +219,7 @@ std::size_t formatDigits(DecimalDigits d, char* out) {
         std::memcpy(at, digits, static_cast<std::size_t>(p + n));
         at += p + n;
         *at++ = '.';
-        std::memcpy(at, digits + p + n, static_cast<std::size_t>(-p));
+        std::memcpy(at, digits + (p + n), static_cast<std::size_t>(-p));
         at += -p;
     } else {
         *at++ = '.';
@@ -246,7 +246,15 @@ bool wholeBelowTwoToThe32(std::uint32_t magnitude, std::uint32_t& whole) {
     return true;
 }
 
-std::size_t formatNumber(Number value, char* out) {
+// Any magnitude but zero, by way of the exact decimal value. Out of line, so the quick paths
+// for whole numbers in formatNumber need none of its registers saved.
+[[gnu::noinline]] std::size_t formatAnyMagnitude(std::uint32_t magnitude, char* out) {
+    return formatDigits(roundToSevenDigits(splitMagnitude(magnitude)), out);
+}
+
+// Kept out of line: inlined into the loop of the pass, its path for counters from 10^7 on was
+// judged rare by the compiler and built for size, with a division instruction per digit pair.
+[[gnu::noinline]] std::size_t formatNumber(Number value, char* out) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const auto magnitude = bits & 0x7FFFFFFFu;
     if (magnitude == 0) {
@@ -262,7 +270,7 @@ std::size_t formatNumber(Number value, char* out) {
         if (whole < tenToTheSeventh) return 1 + static_cast<std::size_t>(writeDigits(whole, out + 1));
         return 1 + formatLargeWhole(whole, out + 1);
     }
-    return 1 + formatDigits(roundToSevenDigits(splitMagnitude(magnitude)), out + 1);
+    return 1 + formatAnyMagnitude(magnitude, out + 1);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TextValue& TextValue::operator=(const TextValue& other) {
 void TextValue::adoptStorage(char* storage, std::size_t capacity) noexcept {
     if (!holdsInline()) delete[] data_;
     data_ = storage;
-    capacity_ = static_cast<std::uint32_t>(capacity);
+    capacity_ = capacity;
 }
 
 void TextValue::reserve(std::size_t length, std::source_location where) {
@@ -90,7 +90,7 @@ void TextValue::assignGrowing(std::string_view bytes, std::source_location where
     char* const grown = newStorage(bytes.size(), where);
     std::memcpy(grown, bytes.data(), bytes.size());
     adoptStorage(grown, bytes.size());
-    size_ = static_cast<std::uint32_t>(bytes.size());
+    size_ = bytes.size();
 }
 
 // The storage at least doubles, so a line built by many small appends is copied only a few
@@ -98,12 +98,12 @@ void TextValue::assignGrowing(std::string_view bytes, std::source_location where
 void TextValue::appendGrowing(std::string_view bytes, std::source_location where) {
     const std::size_t length = size_ + bytes.size();
     checkHoldable(length, where);
-    const std::size_t capacity = std::max(length, std::min<std::size_t>(2 * std::size_t{capacity_}, maxLength));
+    const std::size_t capacity = std::max(length, std::min(2 * capacity_, maxLength));
     char* const grown = newStorage(capacity, where);
     std::memcpy(grown, data_, size_);
     std::memcpy(grown + size_, bytes.data(), bytes.size());
     adoptStorage(grown, capacity);
-    size_ = static_cast<std::uint32_t>(length);
+    size_ = length;
 }
 
 Whole textLength(const TextValue& s) {

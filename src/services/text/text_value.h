@@ -48,8 +48,8 @@ public:
     void assign(std::string_view bytes, std::source_location where = std::source_location::current()) {
         // Every line of a pass takes this path, so it is kept to a compare and a copy.
         if (bytes.size() <= capacity_) {
-            copyBytes(data_, bytes.data(), bytes.size());
-            size_ = static_cast<std::uint32_t>(bytes.size());
+            if (!bytes.empty()) std::memmove(data_, bytes.data(), bytes.size());
+            size_ = bytes.size();
             return;
         }
         assignGrowing(bytes, where);
@@ -57,8 +57,8 @@ public:
     /// Appends bytes; the caller keeps the result within maxLength ("Out of string space" beyond it).
     void append(std::string_view bytes, std::source_location where = std::source_location::current()) {
         if (bytes.size() <= capacity_ - size_) {
-            copyBytes(data_ + size_, bytes.data(), bytes.size());
-            size_ += static_cast<std::uint32_t>(bytes.size());
+            if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
+            size_ += bytes.size();
             return;
         }
         appendGrowing(bytes, where);
@@ -70,7 +70,7 @@ public:
     template <typename Write>
     void assignWritten(std::size_t room, Write write, std::source_location where = std::source_location::current()) {
         if (room > capacity_) reserveDiscarding(room, where);
-        size_ = static_cast<std::uint32_t>(write(data_));
+        size_ = write(data_);
     }
     /// Makes room for `length` bytes in all, so later appends do not allocate.
     void reserve(std::size_t length, std::source_location where = std::source_location::current());
@@ -80,43 +80,8 @@ public:
 
 private:
     // Short texts (number texts, keywords, prompts) live inside the value, without an allocation.
-    static constexpr std::uint32_t inlineCapacity = 16;
+    static constexpr std::size_t inlineCapacity = 16;
 
-    // Number texts, keywords and most lines are at most 32 bytes: such copies are done here in
-    // a few moves instead of a call. Every byte is read before any is written, so the two
-    // ranges may overlap.
-    static void copyBytes(char* to, const char* from, std::size_t count) noexcept {
-        if (count > 32) {
-            std::memmove(to, from, count);
-        } else if (count >= 16) {
-            std::uint64_t a, b, c, d;
-            std::memcpy(&a, from, 8);
-            std::memcpy(&b, from + 8, 8);
-            std::memcpy(&c, from + count - 16, 8);
-            std::memcpy(&d, from + count - 8, 8);
-            std::memcpy(to, &a, 8);
-            std::memcpy(to + 8, &b, 8);
-            std::memcpy(to + count - 16, &c, 8);
-            std::memcpy(to + count - 8, &d, 8);
-        } else if (count >= 8) {
-            std::uint64_t a, b;
-            std::memcpy(&a, from, 8);
-            std::memcpy(&b, from + count - 8, 8);
-            std::memcpy(to, &a, 8);
-            std::memcpy(to + count - 8, &b, 8);
-        } else if (count >= 4) {
-            std::uint32_t a, b;
-            std::memcpy(&a, from, 4);
-            std::memcpy(&b, from + count - 4, 4);
-            std::memcpy(to, &a, 4);
-            std::memcpy(to + count - 4, &b, 4);
-        } else if (count != 0) {
-            const char first = from[0], middle = from[count / 2], last = from[count - 1];
-            to[0] = first;
-            to[count / 2] = middle;
-            to[count - 1] = last;
-        }
-    }
     bool holdsInline() const noexcept { return data_ == inline_; }
     void releaseStorage() noexcept {
         if (!holdsInline()) delete[] data_;
@@ -141,8 +106,9 @@ private:
     void appendGrowing(std::string_view bytes, std::source_location where);
 
     char* data_ = inline_;
-    std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = inlineCapacity;  // bytes data_ can hold; never above maxLength once grown
+    // Full words, not halves: a half written and then read back within a word is slow.
+    std::size_t size_ = 0;
+    std::size_t capacity_ = inlineCapacity;  // bytes data_ can hold; never above maxLength once grown
     char inline_[inlineCapacity];
 };
 

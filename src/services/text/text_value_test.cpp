@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "services/errors/run_error.h"
 
@@ -255,6 +257,78 @@ TEST(TextValueStorage, LengthsBeyondTheLongestTextAreOutOfStringSpace) {
     EXPECT_EQ(value.view(), "kept") << "no partial result is stored";
 }
 
+TEST(TextValueStorage, AppendMayTakeBytesFromItselfWhileGrowing) {
+    // Inline, then grown into new storage while the old one is still the source.
+    TextValue line = text("0123456789");
+    line.append(line.view());
+    EXPECT_EQ(line.view(), "01234567890123456789");
+    line.append(line.view());
+    line.append(line.view().substr(5, 3));
+    EXPECT_EQ(line.view(), "0123456789012345678901234567890123456789567");
+}
+
+TEST(TextValueStorage, ManySmallAppendsBuildTheLongestText) {
+    TextValue line;
+    std::string expected;
+    for (std::size_t i = 0; i < TextValue::maxLength; ++i) {
+        const char byte = static_cast<char>('a' + i % 26);
+        line.append(std::string_view(&byte, 1));
+        expected.push_back(byte);
+    }
+    EXPECT_EQ(line.view(), expected);
+    EXPECT_EQ(raisedCode([&] { line.append("z"); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(line.view(), expected) << "no partial result is stored";
+}
+
+// Texts short enough to live inside the value and long ones on the heap move alike.
+TEST(TextValueStorage, MovesHandOverTheBytesAndLeaveTheSourceEmpty) {
+    for (const std::string bytes : {std::string(), std::string("short"), std::string(16, 's'), std::string(300, 'l')}) {
+        TextValue source(bytes);
+        TextValue moved(std::move(source));
+        EXPECT_EQ(moved.view(), bytes);
+        EXPECT_TRUE(source.empty());  // NOLINT: a moved-from text is empty, and usable
+        source.assign("reused");
+        EXPECT_EQ(source.view(), "reused");
+
+        TextValue target = text(std::string(100, 't'));
+        target = std::move(moved);
+        EXPECT_EQ(target.view(), bytes);
+        EXPECT_TRUE(moved.empty());  // NOLINT
+        TextValue& alias = target;
+        target = std::move(alias);
+        EXPECT_EQ(target.view(), bytes) << "moving a text onto itself keeps it";
+    }
+}
+
+TEST(TextValueStorage, SwappingLongTextsExchangesTheirStorage) {
+    TextValue first = text(std::string(200, 'a'));
+    TextValue second = text(std::string(100, 'b'));
+    const char* firstStorage = first.view().data();
+    std::swap(first, second);
+    EXPECT_EQ(first.view(), std::string(100, 'b'));
+    EXPECT_EQ(second.view(), std::string(200, 'a'));
+    EXPECT_EQ(second.view().data(), firstStorage);
+}
+
+TEST(TextValueStorage, AssignWrittenKeepsTheCountOfBytesWritten) {
+    TextValue line = text("old bytes");
+    line.assignWritten(16, [](char* at) {
+        std::memcpy(at, "0123456789abcdef", 16);
+        return std::size_t{5};
+    });
+    EXPECT_EQ(line.view(), "01234");
+    // More room than the text holds: it grows first, without keeping the old bytes.
+    line.assignWritten(500, [](char* at) {
+        std::memset(at, 'w', 500);
+        return std::size_t{450};
+    });
+    EXPECT_EQ(line.view(), std::string(450, 'w'));
+    line.assignWritten(10, [](char*) { return std::size_t{0}; });
+    EXPECT_TRUE(line.empty());
+    EXPECT_EQ(raisedCode([&] { line.assignWritten(TextValue::maxLength + 1, [](char*) { return std::size_t{0}; }); }),
+              ErrorCode::OutOfStringSpace);
+}
+
 TEST(TextValueStorage, CopiesAreIndependentValues) {
     TextValue original = text("10 SEIZE CLERK");
     TextValue copy = original;
@@ -275,6 +349,10 @@ TEST(TextValueStorage, ExhaustedMemoryIsOutOfStringSpace) {
     EXPECT_EQ(codeWhenMemoryIsExhausted([&] { assignText(line, target); }), ErrorCode::OutOfStringSpace);
     EXPECT_EQ(codeWhenMemoryIsExhausted([&] { TextValue copy = line; }), ErrorCode::OutOfStringSpace);
     EXPECT_EQ(codeWhenMemoryIsExhausted([&] { target.append(line.view()); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { target.reserve(200); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { target.assignWritten(200, [](char*) { return std::size_t{0}; }); }),
+              ErrorCode::OutOfStringSpace);
+    EXPECT_TRUE(target.empty()) << "a failed growth leaves the text as it was";
 }
 
 TEST(TextValueStorage, OutOfStringSpaceNamesTheCaller) {
