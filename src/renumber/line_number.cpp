@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "services/errors/run_error.h"
 
@@ -49,7 +50,7 @@ void rewriteLineNumber(PassState& state) {
     rewritten.assign(number.substr(1));  // the sign position, a blank or "-", is always >= 32
     rewritten.append(" ");
     rewritten.append(rest);
-    state.currentLine.assign(rewritten.view());
+    std::swap(state.currentLine, rewritten);
 
     state.lineCounter = addNumbers(state.lineCounter, state.increment);
 }

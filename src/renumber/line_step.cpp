@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "renumber/line_number.h"
@@ -68,9 +69,9 @@ bool stepLine(PassState& state) {
         if (!holdsStatementKeyword(line.view())) {
             // A data line of a FUNCTION: copied without a number, less one leading blank.
             if (line.view().front() == ' ') {
-                // Built in the scratch text and copied back, so no line allocates anew.
+                // Built in the scratch text, so no line allocates anew.
                 state.lineScratch.assign(line.view().substr(1));
-                line.assign(state.lineScratch.view());
+                std::swap(line, state.lineScratch);
             }
             return true;
         }

@@ -110,7 +110,8 @@ void readLineInto(FileTable& files, Whole fileNumber, TextValue& line, std::sour
     OpenFile& file = openFileFor(files, fileNumber, Direction::Reading, where);
     if (reachedEnd(files, file, where)) raiseRunError(ErrorCode::InputPastEndOfFile, where);
     // The usual line lies whole in the block and ends in 13 with its next byte there as well:
-    // it is taken in one copy. Every other case goes byte rule by byte rule.
+    // it is taken in one copy. The rest (a 10, a 0, the mark, a line end at the edge of the
+    // block) go the general way.
     const char* block = file.block.get();
     const std::size_t start = file.position;
     const std::size_t special = nextLineByte(block, start, file.fill, usesEndMark(file));

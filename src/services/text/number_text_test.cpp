@@ -82,6 +82,27 @@ TEST(NumberText, EdgesOfTheForms) {
     for (const auto& c : cases) EXPECT_EQ(numberText(c.value).view(), c.text) << c.value;
 }
 
+// A long model takes the line counter past 10^7, where whole numbers take the exponent form
+// and the eighth digit rounds them.
+TEST(NumberText, WholeCountersFromTenToTheSeventhOn) {
+    const TextCase cases[] = {
+        {25117290.0f, " 2.511729E+07"},
+        {25117300.0f, " 2.51173E+07"},
+        {30000000.0f, " 3E+07"},
+        {19999994.0f, " 1.999999E+07"},
+        {19999996.0f, " 2E+07"},          // the carry runs through every digit
+        {99999992.0f, " 9.999999E+07"},
+        {100000000.0f, " 1E+08"},
+        {123456789.0f, " 1.234568E+08"},  // held as 123456792
+        {999999936.0f, " 9.999999E+08"},
+        {1000000000.0f, " 1E+09"},
+        {4294967040.0f, " 4.294967E+09"},  // the largest single below 2^32
+        {4294967296.0f, " 4.294967E+09"},
+        {-25117290.0f, "-2.511729E+07"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberText(c.value).view(), c.text) << c.value;
+}
+
 TEST(NumberText, IntoReusesTheTextsStorage) {
     TextValue out(std::string(40, 'x'));
     const char* storage = out.view().data();

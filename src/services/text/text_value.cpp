@@ -17,9 +17,11 @@ void checkHoldable(std::size_t length, std::source_location where) {
     if (length > TextValue::maxLength) raiseRunError(ErrorCode::OutOfStringSpace, where);
 }
 
+// Plain operator new, as the standard containers use, so a program that replaces it to watch
+// or limit allocation sees texts allocate as well.
 char* newStorage(std::size_t capacity, std::source_location where) {
     try {
-        return new char[capacity];
+        return static_cast<char*>(::operator new(capacity));
     } catch (const std::bad_alloc&) {
         raiseRunError(ErrorCode::OutOfStringSpace, where);
     }
@@ -65,7 +67,7 @@ TextValue& TextValue::operator=(const TextValue& other) {
 }
 
 void TextValue::adoptStorage(char* storage, std::size_t capacity) noexcept {
-    if (!holdsInline()) delete[] data_;
+    if (!holdsInline()) ::operator delete(data_);
     data_ = storage;
     capacity_ = capacity;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ class TextValue {
 public:
     static constexpr std::size_t maxLength = 32767;
 
-    // User-provided, so a const empty text needs no initialiser for the inline bytes.
+    // Written out, not defaulted: the inline bytes are left unset (only `size_` of them count),
+    // and a const empty text is still allowed.
     TextValue() noexcept {}
     /// Takes the bytes as they are; the caller keeps them within maxLength.
     /// "Out of string space" when the bytes cannot be held.
@@ -28,7 +30,7 @@ public:
     /// Copies raise "Out of string space" instead of letting an allocation failure escape.
     TextValue(const TextValue& other);
     TextValue& operator=(const TextValue& other);
-    /// A moved-from text is empty. Inline: the pass swaps its line texts for every line.
+    /// A moved-from text is empty.
     TextValue(TextValue&& other) noexcept { takeFrom(other); }
     TextValue& operator=(TextValue&& other) noexcept {
         if (this != &other) {
@@ -84,7 +86,7 @@ private:
 
     bool holdsInline() const noexcept { return data_ == inline_; }
     void releaseStorage() noexcept {
-        if (!holdsInline()) delete[] data_;
+        if (!holdsInline()) ::operator delete(data_);
         data_ = inline_;
         size_ = 0;
         capacity_ = inlineCapacity;
@@ -106,7 +108,8 @@ private:
     void appendGrowing(std::string_view bytes, std::source_location where);
 
     char* data_ = inline_;
-    // Full words, not halves: a half written and then read back within a word is slow.
+    // Whole words: a 32-bit size stored and then read back with its neighbour as one 64-bit
+    // word makes the processor wait for the store.
     std::size_t size_ = 0;
     std::size_t capacity_ = inlineCapacity;  // bytes data_ can hold; never above maxLength once grown
     char inline_[inlineCapacity];

@@ -20,6 +20,12 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// The replacement new takes its memory from malloc, so free is the matching release; GCC
+// cannot see that through the replacement and would warn.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* block) noexcept {
     std::free(block);
 }
@@ -27,6 +33,9 @@ void operator delete(void* block) noexcept {
 void operator delete(void* block, std::size_t) noexcept {
     std::free(block);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace renumber {
 namespace {
@@ -282,18 +291,18 @@ TEST(TextValueStorage, ManySmallAppendsBuildTheLongestText) {
 
 // Texts short enough to live inside the value and long ones on the heap move alike.
 TEST(TextValueStorage, MovesHandOverTheBytesAndLeaveTheSourceEmpty) {
-    for (const std::string bytes : {std::string(), std::string("short"), std::string(16, 's'), std::string(300, 'l')}) {
+    for (const std::string& bytes : {std::string(), std::string("short"), std::string(16, 's'), std::string(300, 'l')}) {
         TextValue source(bytes);
         TextValue moved(std::move(source));
         EXPECT_EQ(moved.view(), bytes);
-        EXPECT_TRUE(source.empty());  // NOLINT: a moved-from text is empty, and usable
+        EXPECT_TRUE(source.empty());  // and still usable
         source.assign("reused");
         EXPECT_EQ(source.view(), "reused");
 
         TextValue target = text(std::string(100, 't'));
         target = std::move(moved);
         EXPECT_EQ(target.view(), bytes);
-        EXPECT_TRUE(moved.empty());  // NOLINT
+        EXPECT_TRUE(moved.empty());
         TextValue& alias = target;
         target = std::move(alias);
         EXPECT_EQ(target.view(), bytes) << "moving a text onto itself keeps it";
