@@ -1,7 +1,7 @@
 // canonicalFileName over arbitrary file specs and a few current directories. A spec is either
 // a reserved device, or refused with one of the three naming errors, or made into a canonical
 // full name: absolute, at most 129 bytes, without empty, "." or ".." parts. That name is its
-// own canonical name, a relative spec names what the current directory and the spec name
+// own canonical name, a relative spec names what the current directory and the file spec name
 // together, and the refusals depend on the rules alone, not on the current directory.
 
 #include <cstdint>
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check((code == ErrorCode::BadFileNameOrNumber) == spec.empty(),
               "\"Bad file name or number\" is for the empty spec alone");
     } else if (outcome.name.device != ReservedDevice::None) {
-        check(reservedDeviceOf(spec) == outcome.name.device, "a device other than the spec names");
+        check(reservedDeviceOf(spec) == outcome.name.device, "a device other than the file spec names");
         check(outcome.name.canonicalName.empty(), "a reserved device with a file name");
     } else {
         check(reservedDeviceOf(spec) == ReservedDevice::None,
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
     }
 
-    // A relative spec names the same as the current directory and the spec put together.
+    // A relative spec names the same as the current directory and the file spec put together.
     const bool drive = spec.size() >= 2 && spec[1] == ':' &&
                        ((spec[0] >= 'a' && spec[0] <= 'z') || (spec[0] >= 'A' && spec[0] <= 'Z'));
     const bool relative = !spec.empty() && spec.front() != '/' && spec.front() != '\\' &&

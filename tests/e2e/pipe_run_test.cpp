@@ -299,6 +299,7 @@ TEST(PipeRun, ClosedStandardOutputDoesNotStopTheRun) {
     EXPECT_EQ(readFileBytes(dir.path() / "status"), "0\n");
     EXPECT_EQ(readFileBytes(dir.path() / "status2"), "0\n");
     EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\nB\r\n");
 }
 
 TEST(PipeRunSignal, TerminationClosesTheFilesAndTellsTheShell) {
