@@ -222,7 +222,7 @@ TEST(PipeRunFailure, OverlongLineKeepsEveryLineBeforeIt) {
     EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), model);
 }
 
-TEST(PipeRunFailure, LongestLineIsAccepted) {
+TEST(PipeRunFailure, NewNumberMayNotMakeALineLongerThanATextMayBe) {
     ScratchDirectory dir;
     const std::string longest(32766, 'L');
     writeFileBytes(dir.path() / "OLD.GPS", longest + "\r\n");
