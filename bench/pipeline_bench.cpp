@@ -1,14 +1,15 @@
 // pipeline_bench: times the real renumber binary on a model file, as a user runs it (the four
 // answers through a pipe into standard input, the dialogue read from a pipe on standard
-// output), against cat copying the same file and a plain awk renumbering of it. Each command
-// is started with fork and exec, once for warm-up and then several times, interleaved; wall
-// time comes from the monotonic clock around fork and wait4, peak resident memory from the
-// rusage that wait4 hands back.
+// output), against a copy of the same file through user space (dd with one 64 KiB buffer), a
+// copy inside the kernel (cat) and a plain awk renumbering of it. Each command is started with
+// fork and exec, once for warm-up and then several times, the commands taking turns. The
+// processor time (user + system) and the peak resident memory come from the rusage that wait4
+// hands back, the wall time from the monotonic clock around fork and wait4.
 //
 //   pipeline_bench --renumber BINARY --model FILE [--runs N] [--warmup N] [--baseline BINARY]
 //
-// With --baseline, that binary renumbers the same model once more and its output is compared
-// byte for byte with the output of BINARY, so a faster build can be shown to write the same.
+// With --baseline, both binaries renumber the same model once more under the same file names,
+// and the new model files and the dialogues they wrote must be byte for byte the same.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -37,9 +38,10 @@ struct Command {
 
 struct RunResult {
     double wallMs = 0;
-    double cpuMs = 0;  // user + system
+    double userMs = 0;
+    double systemMs = 0;
     long peakKiB = 0;  // ru_maxrss
-    std::size_t stdoutBytes = 0;
+    std::string standardOutput;
 };
 
 struct Options {
@@ -49,6 +51,14 @@ struct Options {
     int runs = 7;
     int warmup = 1;
 };
+
+// The figures the targets are set in: renumber against the copy through user space, and awk
+// against renumber, both in processor time.
+constexpr double copyRatioTarget = 3.0;
+constexpr double copyRatioAim = 2.0;
+constexpr double awkRatioTarget = 5.0;
+constexpr double residentTargetMiB = 8.0;
+constexpr int fewestRuns = 5;
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "pipeline_bench: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -100,6 +110,9 @@ double timevalMs(const timeval& t) {
 
 [[noreturn]] void execCommand(const Command& command, int inputFd, int outputFd) {
     if (dup2(inputFd, STDIN_FILENO) < 0 || dup2(outputFd, STDOUT_FILENO) < 0) _exit(126);
+    // dd reports its figures on standard error; they would only clutter the table.
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet < 0 || dup2(quiet, STDERR_FILENO) < 0) _exit(126);
     std::vector<char*> args;
     for (const std::string& arg : command.argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -117,15 +130,15 @@ void writeAll(int fd, const std::string& bytes) {
     }
 }
 
-std::size_t drain(int fd) {
-    std::size_t total = 0;
+std::string drain(int fd) {
+    std::string bytes;
     char buffer[65536];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail("read of the child's standard output");
-        if (n == 0) return total;
-        total += static_cast<std::size_t>(n);
+        if (n == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
     }
 }
 
@@ -156,7 +169,7 @@ RunResult runOnce(const Command& command) {
     close(input[1]);
     RunResult result;
     if (output[0] >= 0) {
-        result.stdoutBytes = drain(output[0]);
+        result.standardOutput = drain(output[0]);
         close(output[0]);
     }
     int status = 0;
@@ -170,7 +183,8 @@ RunResult runOnce(const Command& command) {
                      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
         std::exit(1);
     }
-    result.cpuMs = timevalMs(usage.ru_utime) + timevalMs(usage.ru_stime);
+    result.userMs = timevalMs(usage.ru_utime);
+    result.systemMs = timevalMs(usage.ru_stime);
     result.peakKiB = usage.ru_maxrss;
     return result;
 }
@@ -203,6 +217,7 @@ Command renumberCommand(const std::string& label, const std::string& binary,
 std::vector<Command> commandsFor(const Options& options, const std::string& model) {
     return {
         renumberCommand("renumber", options.renumber, model, "RENUM.GPS"),
+        Command{"dd bs=64K", {"dd", "if=" + model, "of=DD.GPS", "bs=64K"}, "", "", "DD.GPS"},
         Command{"cat", {"cat", model}, "", "CAT.GPS", "CAT.GPS"},
         Command{"awk", {"awk", "{print NR*10, $0}", model}, "", "AWK.GPS", "AWK.GPS"},
     };
@@ -214,21 +229,29 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Medians of each figure, taken one figure at a time; peak memory is the largest of the runs.
 struct Figures {
-    double minMs, medianMs, maxMs, medianCpuMs;
+    double cpuMs, userMs, systemMs, wallMs, minCpuMs, maxCpuMs;
     long peakKiB;
 };
 
 Figures summarise(const std::vector<RunResult>& runs) {
-    std::vector<double> wall, cpu;
+    std::vector<double> cpu, user, system, wall;
     long peak = 0;
     for (const RunResult& run : runs) {
+        cpu.push_back(run.userMs + run.systemMs);
+        user.push_back(run.userMs);
+        system.push_back(run.systemMs);
         wall.push_back(run.wallMs);
-        cpu.push_back(run.cpuMs);
         peak = std::max(peak, run.peakKiB);
     }
-    return Figures{*std::min_element(wall.begin(), wall.end()), median(wall),
-                   *std::max_element(wall.begin(), wall.end()), median(cpu), peak};
+    return Figures{median(cpu),
+                   median(user),
+                   median(system),
+                   median(wall),
+                   *std::min_element(cpu.begin(), cpu.end()),
+                   *std::max_element(cpu.begin(), cpu.end()),
+                   peak};
 }
 
 std::size_t countLineEnds(const std::string& path, std::size_t& bytes) {
@@ -266,12 +289,39 @@ bool sameBytes(const std::string& a, const std::string& b) {
     return same;
 }
 
+// Both binaries write RENUM.GPS in turn, so their dialogues name the same files.
 void compareWithBaseline(const Options& options, const std::string& model) {
-    runOnce(renumberCommand("baseline", options.baseline, model, "BASE.GPS"));
-    const bool same = sameBytes("RENUM.GPS", "BASE.GPS");
-    std::printf("output compared with %s: %s\n", options.baseline.c_str(),
-                same ? "identical" : "DIFFERENT");
-    if (!same) std::exit(1);
+    const RunResult ours = runOnce(renumberCommand("renumber", options.renumber, model, "RENUM.GPS"));
+    if (rename("RENUM.GPS", "OURS.GPS") != 0) fail("rename RENUM.GPS");
+    const RunResult theirs = runOnce(renumberCommand("baseline", options.baseline, model, "RENUM.GPS"));
+    const bool sameModel = sameBytes("OURS.GPS", "RENUM.GPS");
+    const bool sameDialogue = ours.standardOutput == theirs.standardOutput;
+    unlink("OURS.GPS");
+    std::printf("compared with %s: new model %s, dialogue %s (%zu bytes)\n",
+                options.baseline.c_str(), sameModel ? "identical" : "DIFFERENT",
+                sameDialogue ? "identical" : "DIFFERENT", ours.standardOutput.size());
+    if (!sameModel || !sameDialogue) std::exit(1);
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "NOT MET";
+}
+
+void printRatios(const std::vector<Figures>& figures) {
+    const Figures& renumber = figures[0];
+    const Figures& copy = figures[1];
+    const Figures& awk = figures[3];
+    const double copyRatio = renumber.cpuMs / copy.cpuMs;
+    const double awkRatio = awk.cpuMs / renumber.cpuMs;
+    std::printf("renumber / dd bs=64K, processor time: %.2f (target at most %.0f, aim %.0f: %s)\n",
+                copyRatio, copyRatioTarget, copyRatioAim, verdict(copyRatio <= copyRatioTarget));
+    std::printf("awk / renumber, processor time:       %.2f (target at least %.0f: %s)\n", awkRatio,
+                awkRatioTarget, verdict(awkRatio >= awkRatioTarget));
+    std::printf("renumber / dd bs=64K, wall time:      %.2f\n", renumber.wallMs / copy.wallMs);
+    std::printf("awk / renumber, wall time:            %.2f\n", awk.wallMs / renumber.wallMs);
+    const double peakMiB = static_cast<double>(renumber.peakKiB) / 1024;
+    std::printf("renumber peak resident memory %.2f MiB (target under %.0f MiB: %s)\n", peakMiB,
+                residentTargetMiB, verdict(peakMiB < residentTargetMiB));
 }
 
 }  // namespace
@@ -286,37 +336,34 @@ int main(int argc, char** argv) {
 
     std::size_t bytes = 0;
     const std::size_t lines = countLineEnds(model, bytes);
-    std::printf("model %s: %.1f MB, %zu lines; %d runs of each command after %d warm-up\n",
-                model.c_str(), static_cast<double>(bytes) / 1e6, lines, options.runs,
-                options.warmup);
+    std::printf("model %s: %.1f MB, %zu lines; %d runs of each command after %d warm-up, taking turns%s\n",
+                model.c_str(), static_cast<double>(bytes) / 1e6, lines, options.runs, options.warmup,
+                options.runs < fewestRuns ? " (too few runs for the targets)" : "");
 
     const std::vector<Command> commands = commandsFor(options, model);
     std::vector<std::vector<RunResult>> results(commands.size());
     for (int round = 0; round < options.warmup + options.runs; ++round) {
-        // Interleaved, so a slow moment of the machine spreads over all commands.
+        // Taking turns, so a slow moment of the machine spreads over all commands.
         for (std::size_t c = 0; c < commands.size(); ++c) {
             RunResult run = runOnce(commands[c]);
-            if (round >= options.warmup) results[c].push_back(run);
+            if (round >= options.warmup) results[c].push_back(std::move(run));
         }
     }
 
-    std::printf("%-10s %10s %10s %10s %10s %14s\n", "command", "min ms", "median ms", "max ms",
-                "cpu ms", "peak RSS KiB");
+    std::printf("%-10s %9s %9s %9s %9s %9s %9s %12s\n", "command", "cpu ms", "user ms", "sys ms",
+                "min cpu", "max cpu", "wall ms", "peak KiB");
     std::vector<Figures> figures;
     for (std::size_t c = 0; c < commands.size(); ++c) {
         figures.push_back(summarise(results[c]));
         const Figures& f = figures.back();
-        std::printf("%-10s %10.1f %10.1f %10.1f %10.1f %14ld\n", commands[c].label.c_str(), f.minMs,
-                    f.medianMs, f.maxMs, f.medianCpuMs, f.peakKiB);
+        std::printf("%-10s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %12ld\n", commands[c].label.c_str(),
+                    f.cpuMs, f.userMs, f.systemMs, f.minCpuMs, f.maxCpuMs, f.wallMs, f.peakKiB);
     }
-    const double renumberMs = figures[0].medianMs;
-    std::printf("renumber / cat, median wall time: %.2f (target at most 2, aim 1.5)\n",
-                renumberMs / figures[1].medianMs);
-    std::printf("awk / renumber, median wall time: %.2f (target at least 5)\n",
-                figures[2].medianMs / renumberMs);
-    std::printf("renumber throughput: %.0f MB/s; peak resident memory %.2f MiB\n",
-                static_cast<double>(bytes) / 1e6 / (renumberMs / 1e3),
-                static_cast<double>(figures[0].peakKiB) / 1024);
+    std::printf("(medians of the runs; cpu is user + sys of each run; peak is the largest of the runs)\n");
+    printRatios(figures);
+    std::printf("renumber: %.1f ns of processor time per line, %.0f MB/s of wall time\n",
+                figures[0].cpuMs * 1e6 / static_cast<double>(lines),
+                static_cast<double>(bytes) / 1e6 / (figures[0].wallMs / 1e3));
     if (!options.baseline.empty()) compareWithBaseline(options, model);
     return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The pipeline benchmark in one command: builds Release, writes a 10 MB and a 100 MB model into
-# a temporary directory, and times renumber on each against cat and awk, printing the figures
-# and the ratios. RUNS sets the timed runs of each command (7); BASELINE names another renumber
-# binary whose output on the 100 MB model must be byte for byte the same.
+# a temporary directory, and times renumber on each against a copy through user space
+# (dd bs=64K), cat and awk, printing the figures and the ratios. RUNS sets the timed runs of
+# each command (7, at least 5 for the targets); BASELINE names another renumber binary whose
+# new model and dialogue on the 100 MB model must be byte for byte the same.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$top/build-bench}"
@@ -15,7 +16,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/renumber-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2- | sed 's/^ *//')"
-echo "awk is $(readlink -f "$(command -v awk)"); temporary directory $work"
+echo "awk is $(readlink -f "$(command -v awk)"), dd is $(readlink -f "$(command -v dd)"); temporary directory $work"
 echo
 
 summary=()
@@ -29,7 +30,7 @@ for size in 10 100; do
   out="$("$build/bench/pipeline_bench" "${args[@]}")"
   echo "$out"
   echo
-  summary+=("$size MB model: $(grep -o 'peak resident memory .*' <<<"$out")")
+  summary+=("$size MB model: $(grep -o 'peak resident memory [0-9.]* MiB' <<<"$out")")
   rm -f "$work"/*.GPS
 done
 printf 'renumber, %s\n' "${summary[@]}"
