@@ -1,5 +1,6 @@
 #include "renumber/renumber_driver.h"
 
+#include "renumber/block_pass.h"
 #include "renumber/line_step.h"
 #include "renumber/reminders.h"
 #include "services/console/console.h"
@@ -24,6 +25,12 @@ const TextValue progressLine{"Renumbering the Line Numbers...   "};
 const TextValue reminderHeading{"Reminders:"};
 const TextValue donePrompt{"Done. Press <Enter>. "};
 
+void renumberNextLine(PassState& state, FileTable& files) {
+    readLineInto(files, oldModelFile, state.currentLine);
+    processLine(state, files);
+    checkForSignal();
+}
+
 void printReport(Console& console, const ReminderFlags& flags) {
     printLine(console, emptyText);
     printLine(console, reminderHeading);
@@ -35,11 +42,16 @@ void printReport(Console& console, const ReminderFlags& flags) {
 }  // namespace
 
 void renumberModel(PassState& state, FileTable& files) {
+    WholeLinePass wholeLines;
     while (!atEndOfFile(files, oldModelFile)) {
-        readLineInto(files, oldModelFile, state.currentLine);
-        processLine(state, files);
-        checkForSignal();
+        renumberWholeLines(wholeLines, state, files);
+        if (atEndOfFile(files, oldModelFile)) break;
+        renumberNextLine(state, files);
     }
+}
+
+void renumberModelLineByLine(PassState& state, FileTable& files) {
+    while (!atEndOfFile(files, oldModelFile)) renumberNextLine(state, files);
 }
 
 void runRenumber(Console& console, FileTable& files, PassState& state) {

@@ -11,7 +11,10 @@ struct FileTable;
 /// The caller ends the run (normally, or by whatever the run raised).
 void runRenumber(Console& console, FileTable& files, PassState& state);
 
-/// The pass alone: every line of file 1 through the line step into file 2.
+/// The pass alone: every line of file 1 into file 2, the lines that lie whole in the block
+/// through renumberWholeLines and the others through the line step.
 void renumberModel(PassState& state, FileTable& files);
+/// The same outcome, every line through the line step: what the faster pass is checked against.
+void renumberModelLineByLine(PassState& state, FileTable& files);
 
 }  // namespace renumber

@@ -38,6 +38,7 @@ bool fetch(FileTable& files, OpenFile& file, std::source_location where) {
         }
         file.fill = result.count;
         file.position = 0;
+        ++file.blocksFetched;
         return result.count > 0;
     }
 }

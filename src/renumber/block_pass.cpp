@@ -1,0 +1,273 @@
+#include "renumber/block_pass.h"
+
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#include "renumber/line_step.h"
+#include "services/files/block_access.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace renumber {
+
+namespace {
+
+constexpr Whole oldModelFile = 1;
+constexpr Whole newModelFile = 2;
+constexpr char carriageReturn = 13;
+constexpr char lineFeed = 10;
+
+// Whether a 10 that does not follow a 13 ends a line. It must say what the line reader does:
+// that reader keeps such a 10 in the line, so lines holding one are left to it.
+constexpr bool loneLineFeedEndsLine = false;
+
+// The longest number text is 13 bytes; a line up to this long is sure to fit with its new
+// number, and longer ones go to the line step, which stops the run where they do not.
+constexpr std::size_t longestWholeLine = TextValue::maxLength - 13 - 1;
+// A line written takes its own bytes, the counter's text stored as one piece, and CR LF.
+constexpr std::size_t outputSlack = CounterText::room + 2;
+
+constexpr std::string_view rmultWord = "RMULT";
+constexpr std::string_view variableWord = "VARIABLE";
+constexpr std::string_view transferWord = "TRANSFER";
+constexpr std::string_view functionWord = "FUNCTION";
+// "RN" counts only from position 8 of the rewritten line, number included.
+constexpr std::size_t randomSearchStart = 8;
+
+bool sameBits(Number a, Number b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool isDigitOrPoint(char c) {
+    return static_cast<unsigned char>(c - '0') < 10 || c == '.';
+}
+
+// As in the line step: digits and points, a single blank after any of them, and one further
+// blank. The line's end byte stops the walk, so no length is needed.
+std::size_t oldNumberLength(const char* line) {
+    std::size_t at = 0;
+    while (isDigitOrPoint(line[at])) {
+        ++at;
+        if (line[at] == ' ') ++at;
+    }
+    if (at != 0 && line[at] == ' ') ++at;
+    return at;
+}
+
+// " *", " ;", "*" or ";" at the start; the byte after a one-byte line is its end byte.
+bool isCommentLine(const char* line) {
+    const char first = line[0];
+    const char second = line[1];
+    return first == '*' || first == ';' || (first == ' ' && (second == '*' || second == ';'));
+}
+
+// Every statement keyword holds an upper-case letter, ";" or "*": a line with none of them, as
+// a FUNCTION's data lines are, needs no keyword search. `readable` bytes may be read at `line`.
+bool mayHoldKeyword(const char* line, std::size_t length, std::size_t readable) {
+#if defined(__SSE2__)
+    const auto keywordBytes = [](__m128i v) {
+        const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(128 - 'A'))),
+                                              _mm_set1_epi8(static_cast<char>(-128 + 26)));
+        return _mm_movemask_epi8(_mm_or_si128(
+            letter, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, _mm_set1_epi8('*')))));
+    };
+    std::size_t at = 0;
+    for (; at + 16 <= length; at += 16) {
+        if (keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at))) != 0) return true;
+    }
+    if (at == length) return false;
+    if (at + 16 <= readable) {
+        const unsigned inLine = (1u << (length - at)) - 1;
+        return (keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at))) & inLine) != 0;
+    }
+    return true;
+#else
+    (void)line;
+    (void)length;
+    (void)readable;
+    return true;
+#endif
+}
+
+// The lines of one call: the input and output positions and the counter live in locals, and
+// go back into the file blocks and the pass state at the end, also when a step raises.
+class WholeLineRun {
+public:
+    WholeLineRun(WholeLinePass& pass, PassState& state, const InputBlock& input, const OutputBlock& output)
+        : scan_(pass.scan),
+          state_(state),
+          counter_(*pass.counter),
+          input_(input),
+          output_(output),
+          in_(input.bytes),
+          position_(input.position),
+          out_(output.bytes + output.fill),
+          outEnd_(output.bytes + output.capacity),
+          follower_(followerModeOn(state)) {}
+
+    ~WholeLineRun() {
+        deliverInput(input_, position_);
+        storeOutput(output_, static_cast<std::size_t>(out_ - output_.bytes));
+        state_.lineCounter = counter_.value();
+        if (statementSeen_) state_.transferPosition = wholeToNumber(transferPosition_);
+    }
+
+    WholeLineRun(const WholeLineRun&) = delete;
+    WholeLineRun& operator=(const WholeLineRun&) = delete;
+
+    void run() {
+        while (takeLine()) {
+        }
+    }
+
+private:
+    // One line, or false when the next one is left to the line step.
+    bool takeLine() {
+        const std::size_t start = position_;
+        const std::size_t end = scan_.nextLineByte(start);
+        if (end + 1 >= input_.fill) return false;
+        const char endByte = in_[end];
+        if (endByte != carriageReturn && !(loneLineFeedEndsLine && endByte == lineFeed)) return false;
+        const std::size_t length = end - start;
+        if (length > longestWholeLine || length + outputSlack > static_cast<std::size_t>(outEnd_ - out_)) {
+            return false;
+        }
+        const std::size_t next = end + 1 + (endByte == carriageReturn && in_[end + 1] == lineFeed ? 1 : 0);
+        if (length != 0) stepLine(start, end);
+        position_ = next;
+        return true;
+    }
+
+    void stepLine(std::size_t start, std::size_t end) {
+        const char* line = in_ + start;
+        if (follower_) {
+            const std::size_t length = end - start;
+            if (!mayHoldKeyword(line, length, input_.fill - start) ||
+                !holdsStatementKeyword(std::string_view(line, length))) {
+                // A data line of a FUNCTION: copied without a number, less one leading blank.
+                const std::size_t blank = line[0] == ' ' ? 1 : 0;
+                write(start + blank, end);
+                return;
+            }
+            follower_ = false;
+            state_.followerState = 0.0f;
+        }
+        if (isCommentLine(line)) {
+            write(start, end);
+            return;
+        }
+        stepStatement(start + oldNumberLength(line), end);
+    }
+
+    // The rest of the line after its old number goes out after the counter's text.
+    void stepStatement(std::size_t rest, std::size_t end) {
+        std::memcpy(out_, counter_.bytes(), CounterText::room);
+        const std::size_t numberSize = counter_.size();
+        // The counter moves on before the line is kept, so a sum that overflows leaves the
+        // line unwritten, as the line step does.
+        counter_.advance();
+        out_ += numberSize;
+        noteReminders(rest, end, numberSize);
+        write(rest, end);
+    }
+
+    // The bytes from `from` to `end` and CR LF. When the line ends in CR LF in the input those
+    // are copied with it, and written once more to be sure.
+    void write(std::size_t from, std::size_t end) {
+        const std::size_t length = end - from;
+        std::memcpy(out_, in_ + from, length + 2);
+        out_[length] = carriageReturn;
+        out_[length + 1] = lineFeed;
+        out_ += length + 2;
+    }
+
+    bool holdsWord(std::size_t at, std::size_t end, std::string_view word) const {
+        return end - at >= word.size() && std::memcmp(in_ + at, word.data(), word.size()) == 0;
+    }
+
+    // The reminder search on the rewritten line, whose rest starts after `numberSize` bytes:
+    // the number text holds none of the bytes searched for, so only the rest is looked at.
+    void noteReminders(std::size_t rest, std::size_t end, std::size_t numberSize) {
+        ReminderFlags& flags = state_.reminders;
+        std::size_t transfer = 0;
+        bool transferFound = false;
+        bool function = false;
+        scan_.forEachWordStart(rest, end, [&](std::size_t at) {
+            switch (in_[at]) {
+                case 'R':
+                    if (holdsWord(at, end, rmultWord)) flags.rmult = 1.0f;
+                    break;
+                case 'V':
+                    if (holdsWord(at, end, variableWord)) flags.variable = 1.0f;
+                    break;
+                case 'T':
+                    if (!transferFound && holdsWord(at, end, transferWord)) {
+                        transfer = at;
+                        transferFound = true;
+                    }
+                    break;
+                default:
+                    if (holdsWord(at, end, functionWord)) function = true;
+                    break;
+            }
+        });
+        statementSeen_ = true;
+        transferPosition_ = transferFound ? static_cast<Whole>(numberSize + (transfer - rest) + 1) : Whole{0};
+        if (transferFound && std::memchr(in_ + transfer, '.', end - transfer) != nullptr) {
+            flags.fractionalTransfer = 1.0f;
+        }
+        if (function) {
+            const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
+            if (holdsRandom(rest + skip, end)) flags.randomFunction = 1.0f;
+            follower_ = true;
+            state_.followerState = 1.0f;
+        }
+    }
+
+    bool holdsRandom(std::size_t from, std::size_t end) const {
+        for (std::size_t at = from; at + 1 < end; ++at) {
+            if (in_[at] == 'R' && in_[at + 1] == 'N') return true;
+        }
+        return false;
+    }
+
+    const BlockScan& scan_;
+    PassState& state_;
+    CounterText& counter_;
+    const InputBlock& input_;
+    const OutputBlock& output_;
+    const char* in_;
+    std::size_t position_;
+    char* out_;
+    char* const outEnd_;
+    bool follower_;
+    bool statementSeen_ = false;
+    Whole transferPosition_ = 0;
+};
+
+}  // namespace
+
+void renumberWholeLines(WholeLinePass& pass, PassState& state, FileTable& files) {
+    const InputBlock input = lendInputBlock(files, oldModelFile);
+    if (input.position >= input.fill) return;
+    const OutputBlock output = lendOutputBlock(files, newModelFile);
+    if (output.capacity - output.fill < outputSlack) return;
+    if (!pass.scanned || pass.scannedBlock != input.serial || pass.scannedFrom > input.position) {
+        pass.scan.scan(input.bytes, input.position, input.fill);
+        pass.scanned = true;
+        pass.scannedBlock = input.serial;
+        pass.scannedFrom = input.position;
+    }
+    // The line step may have moved the counter since the last call.
+    if (!pass.counter || !sameBits(pass.counter->value(), state.lineCounter) ||
+        !sameBits(pass.counter->increment(), state.increment)) {
+        pass.counter.emplace(state.lineCounter, state.increment);
+    }
+    WholeLineRun run(pass, state, input, output);
+    run.run();
+}
+
+}  // namespace renumber
