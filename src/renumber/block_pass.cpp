@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "renumber/line_step.h"
 #include "services/files/block_access.h"
@@ -27,8 +28,9 @@ constexpr bool loneLineFeedEndsLine = false;
 // The longest number text is 13 bytes; a line up to this long is sure to fit with its new
 // number, and longer ones go to the line step, which stops the run where they do not.
 constexpr std::size_t longestWholeLine = TextValue::maxLength - 13 - 1;
-// A line written takes its own bytes, the counter's text stored as one piece, and CR LF.
-constexpr std::size_t outputSlack = CounterText::room + 2;
+// A line written takes its own bytes, the counter's text stored as one piece, and CR LF,
+// which may be copied as a piece longer than the line.
+constexpr std::size_t outputSlack = CounterText::room + 2 + 64;
 
 constexpr std::string_view rmultWord = "RMULT";
 constexpr std::string_view variableWord = "VARIABLE";
@@ -47,7 +49,7 @@ bool isDigitOrPoint(char c) {
 
 // As in the line step: digits and points, a single blank after any of them, and one further
 // blank. The line's end byte stops the walk, so no length is needed.
-std::size_t oldNumberLength(const char* line) {
+std::size_t oldNumberLengthByBytes(const char* line) {
     std::size_t at = 0;
     while (isDigitOrPoint(line[at])) {
         ++at;
@@ -57,6 +59,81 @@ std::size_t oldNumberLength(const char* line) {
     return at;
 }
 
+std::uint32_t load32(const char* at) {
+    std::uint32_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
+}
+
+std::uint64_t load64(const char* at) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
+}
+
+// The first bytes of a text as they lie in memory, for comparing with one load.
+template <std::size_t size>
+constexpr auto bytesOf(std::string_view text) {
+    std::conditional_t<size == 8, std::uint64_t, std::uint32_t> bytes = 0;
+    for (std::size_t i = size; i-- > 0;) bytes = (bytes << 8) | static_cast<unsigned char>(text[i]);
+    return bytes;
+}
+
+#if defined(__SSE2__)
+
+unsigned maskOf(__m128i bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(bytes));
+}
+
+// Bytes from `low` to `low + count - 1`.
+__m128i inRange(__m128i v, char low, int count) {
+    return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-128 - low))),
+                          _mm_set1_epi8(static_cast<char>(-128 + count)));
+}
+
+// The old number of a line that may be read 16 bytes from its start, found from bit masks of
+// its first 16 bytes: a blank may stand only where a digit or point comes just before it, and
+// the walk stops at the first byte that is neither; one more blank after it goes too.
+std::size_t oldNumberLength(const char* line, std::size_t readable) {
+    if (readable < 16) return oldNumberLengthByBytes(line);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+    const unsigned digits = maskOf(_mm_or_si128(inRange(v, '0', 10), _mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+    const unsigned blanks = maskOf(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+    const unsigned walked = digits | (blanks & (digits << 1));
+    const auto stop = static_cast<unsigned>(std::countr_zero(~walked));
+    if (stop >= 16) return oldNumberLengthByBytes(line);  // a number that goes on past them
+    return stop + ((blanks >> stop) & digits & 1u);
+}
+
+// Every statement keyword holds an upper-case letter, ";" or "*": a line with none of them, as
+// a FUNCTION's data lines are, needs no keyword search.
+bool mayHoldKeyword(const char* line, std::size_t length, std::size_t readable) {
+    const auto keywordBytes = [](__m128i v) {
+        return maskOf(_mm_or_si128(inRange(v, 'A', 26), _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')),
+                                                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('*')))));
+    };
+    std::size_t at = 0;
+    for (; at + 16 <= length; at += 16) {
+        if (keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at))) != 0) return true;
+    }
+    if (at == length) return false;
+    if (at + 16 > readable) return true;
+    const unsigned inLine = (1u << (length - at)) - 1;
+    return (keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at))) & inLine) != 0;
+}
+
+#else
+
+std::size_t oldNumberLength(const char* line, std::size_t) {
+    return oldNumberLengthByBytes(line);
+}
+
+bool mayHoldKeyword(const char*, std::size_t, std::size_t) {
+    return true;
+}
+
+#endif
+
 // " *", " ;", "*" or ";" at the start; the byte after a one-byte line is its end byte.
 bool isCommentLine(const char* line) {
     const char first = line[0];
@@ -64,31 +141,23 @@ bool isCommentLine(const char* line) {
     return first == '*' || first == ';' || (first == ' ' && (second == '*' || second == ';'));
 }
 
-// Every statement keyword holds an upper-case letter, ";" or "*": a line with none of them, as
-// a FUNCTION's data lines are, needs no keyword search. `readable` bytes may be read at `line`.
-bool mayHoldKeyword(const char* line, std::size_t length, std::size_t readable) {
+// Copies `count` bytes. Short ones, the usual kind, go as one copy of `shortCopy` bytes, for
+// which the source must be readable and the destination have room. Written out in moves of
+// sixteen bytes: left to itself, the compiler turns a copy of this size into a string move,
+// which takes far longer to start than these four.
+constexpr std::size_t shortCopy = 64;
+void copyBytes(char* to, const char* from, std::size_t count, bool roomForShortCopy) {
+    if (count > shortCopy || !roomForShortCopy) {
+        std::memcpy(to, from, count);
+        return;
+    }
 #if defined(__SSE2__)
-    const auto keywordBytes = [](__m128i v) {
-        const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(128 - 'A'))),
-                                              _mm_set1_epi8(static_cast<char>(-128 + 26)));
-        return _mm_movemask_epi8(_mm_or_si128(
-            letter, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, _mm_set1_epi8('*')))));
-    };
-    std::size_t at = 0;
-    for (; at + 16 <= length; at += 16) {
-        if (keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at))) != 0) return true;
+    for (std::size_t at = 0; at < shortCopy; at += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
     }
-    if (at == length) return false;
-    if (at + 16 <= readable) {
-        const unsigned inLine = (1u << (length - at)) - 1;
-        return (keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at))) & inLine) != 0;
-    }
-    return true;
 #else
-    (void)line;
-    (void)length;
-    (void)readable;
-    return true;
+    std::memcpy(to, from, count);
 #endif
 }
 
@@ -145,7 +214,7 @@ private:
         const char* line = in_ + start;
         if (follower_) {
             const std::size_t length = end - start;
-            if (!mayHoldKeyword(line, length, input_.fill - start) ||
+            if (!mayHoldKeyword(line, length, input_.readable - start) ||
                 !holdsStatementKeyword(std::string_view(line, length))) {
                 // A data line of a FUNCTION: copied without a number, less one leading blank.
                 const std::size_t blank = line[0] == ' ' ? 1 : 0;
@@ -159,7 +228,7 @@ private:
             write(start, end);
             return;
         }
-        stepStatement(start + oldNumberLength(line), end);
+        stepStatement(start + oldNumberLength(line, input_.readable - start), end);
     }
 
     // The rest of the line after its old number goes out after the counter's text.
@@ -178,52 +247,70 @@ private:
     // are copied with it, and written once more to be sure.
     void write(std::size_t from, std::size_t end) {
         const std::size_t length = end - from;
-        std::memcpy(out_, in_ + from, length + 2);
+        copyBytes(out_, in_ + from, length + 2, from + shortCopy <= input_.readable);
         out_[length] = carriageReturn;
         out_[length + 1] = lineFeed;
         out_ += length + 2;
     }
 
-    bool holdsWord(std::size_t at, std::size_t end, std::string_view word) const {
-        return end - at >= word.size() && std::memcmp(in_ + at, word.data(), word.size()) == 0;
+    // The reminder word whose first two bytes stand at `at`, ending before `end`.
+    bool holdsRmult(std::size_t at, std::size_t end) const {
+        return end - at >= rmultWord.size() && load32(in_ + at) == bytesOf<4>(rmultWord) && in_[at + 4] == 'T';
     }
+    bool holdsWord(std::size_t at, std::size_t end, std::uint64_t word) const {
+        return end - at >= 8 && load64(in_ + at) == word;
+    }
+
+    // What the reminder search found in one line.
+    struct Found {
+        std::size_t transfer = 0;
+        bool transferFound = false;
+        bool function = false;
+    };
 
     // The reminder search on the rewritten line, whose rest starts after `numberSize` bytes:
     // the number text holds none of the bytes searched for, so only the rest is looked at.
     void noteReminders(std::size_t rest, std::size_t end, std::size_t numberSize) {
-        ReminderFlags& flags = state_.reminders;
-        std::size_t transfer = 0;
-        bool transferFound = false;
-        bool function = false;
-        scan_.forEachWordStart(rest, end, [&](std::size_t at) {
-            switch (in_[at]) {
-                case 'R':
-                    if (holdsWord(at, end, rmultWord)) flags.rmult = 1.0f;
-                    break;
-                case 'V':
-                    if (holdsWord(at, end, variableWord)) flags.variable = 1.0f;
-                    break;
-                case 'T':
-                    if (!transferFound && holdsWord(at, end, transferWord)) {
-                        transfer = at;
-                        transferFound = true;
-                    }
-                    break;
-                default:
-                    if (holdsWord(at, end, functionWord)) function = true;
-                    break;
-            }
-        });
+        Found found;
+        for (std::uint64_t bits = scan_.wordStartsFrom(rest, end); bits != 0; bits &= bits - 1) {
+            noteWordAt(rest + static_cast<std::size_t>(std::countr_zero(bits)), end, found);
+        }
+        for (std::size_t at = rest + 64; at < end; ++at) {
+            if (scan_.wordStartAt(at)) noteWordAt(at, end, found);
+        }
         statementSeen_ = true;
-        transferPosition_ = transferFound ? static_cast<Whole>(numberSize + (transfer - rest) + 1) : Whole{0};
-        if (transferFound && std::memchr(in_ + transfer, '.', end - transfer) != nullptr) {
+        transferPosition_ = found.transferFound ? static_cast<Whole>(numberSize + (found.transfer - rest) + 1) : Whole{0};
+        ReminderFlags& flags = state_.reminders;
+        if (found.transferFound && std::memchr(in_ + found.transfer, '.', end - found.transfer) != nullptr) {
             flags.fractionalTransfer = 1.0f;
         }
-        if (function) {
+        if (found.function) {
             const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
             if (holdsRandom(rest + skip, end)) flags.randomFunction = 1.0f;
             follower_ = true;
             state_.followerState = 1.0f;
+        }
+    }
+
+    // The first two bytes of a reminder word stand at `at`: which word, if any, is there.
+    void noteWordAt(std::size_t at, std::size_t end, Found& found) {
+        ReminderFlags& flags = state_.reminders;
+        switch (in_[at]) {
+            case 'R':
+                if (holdsRmult(at, end)) flags.rmult = 1.0f;
+                break;
+            case 'V':
+                if (holdsWord(at, end, bytesOf<8>(variableWord))) flags.variable = 1.0f;
+                break;
+            case 'T':
+                if (!found.transferFound && holdsWord(at, end, bytesOf<8>(transferWord))) {
+                    found.transfer = at;
+                    found.transferFound = true;
+                }
+                break;
+            default:
+                if (holdsWord(at, end, bytesOf<8>(functionWord))) found.function = true;
+                break;
         }
     }
 

@@ -1,10 +1,10 @@
 #include "renumber/block_scan.h"
 
-#include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define RENUMBER_SCAN_X86 1
 #endif
 
 namespace renumber {
@@ -22,7 +22,126 @@ bool beginsReminderWord(unsigned char first, unsigned char second) {
            (first == 'T' && second == 'R') || (first == 'F' && second == 'U');
 }
 
+#if defined(RENUMBER_SCAN_X86) && defined(__SSE2__)
+
+#define RENUMBER_IS(v, c) _mm_cmpeq_epi8(v, _mm_set1_epi8(c))
+
+inline ScannedWord scanWordSse2(const char* bytes) noexcept {
+    ScannedWord found{0, 0};
+    for (std::size_t i = 0; i < wordBytes; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+        const __m128i lineBytes = _mm_or_si128(_mm_or_si128(RENUMBER_IS(a, 13), RENUMBER_IS(a, 10)),
+                                               _mm_or_si128(RENUMBER_IS(a, 0), RENUMBER_IS(a, 26)));
+        const __m128i starts =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(RENUMBER_IS(a, 'R'), RENUMBER_IS(b, 'M')),
+                                      _mm_and_si128(RENUMBER_IS(a, 'V'), RENUMBER_IS(b, 'A'))),
+                         _mm_or_si128(_mm_and_si128(RENUMBER_IS(a, 'T'), RENUMBER_IS(b, 'R')),
+                                      _mm_and_si128(RENUMBER_IS(a, 'F'), RENUMBER_IS(b, 'U'))));
+        found.lineBytes |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lineBytes))) << i;
+        found.wordStarts |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(starts))) << i;
+    }
+    return found;
+}
+
+#undef RENUMBER_IS
+#define RENUMBER_IS(v, c) _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))
+
+// The same thirty-two bytes at a time, where the processor has the instructions for it.
+[[gnu::target("avx2")]] inline ScannedWord scanWordAvx2(const char* bytes) noexcept {
+    ScannedWord found{0, 0};
+    for (std::size_t i = 0; i < wordBytes; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 1));
+        const __m256i lineBytes = _mm256_or_si256(_mm256_or_si256(RENUMBER_IS(a, 13), RENUMBER_IS(a, 10)),
+                                                  _mm256_or_si256(RENUMBER_IS(a, 0), RENUMBER_IS(a, 26)));
+        const __m256i starts =
+            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(RENUMBER_IS(a, 'R'), RENUMBER_IS(b, 'M')),
+                                            _mm256_and_si256(RENUMBER_IS(a, 'V'), RENUMBER_IS(b, 'A'))),
+                            _mm256_or_si256(_mm256_and_si256(RENUMBER_IS(a, 'T'), RENUMBER_IS(b, 'R')),
+                                            _mm256_and_si256(RENUMBER_IS(a, 'F'), RENUMBER_IS(b, 'U'))));
+        found.lineBytes |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(lineBytes))) << i;
+        found.wordStarts |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(starts))) << i;
+    }
+    return found;
+}
+
+#undef RENUMBER_IS
+
+void scanWordsSse2(const char* bytes, std::size_t words, std::uint64_t* lineBytes, std::uint64_t* wordStarts) {
+    for (std::size_t w = 0; w < words; ++w) {
+        const ScannedWord found = scanWordSse2(bytes + w * wordBytes);
+        lineBytes[w] = found.lineBytes;
+        wordStarts[w] = found.wordStarts;
+    }
+}
+
+[[gnu::target("avx2")]] void scanWordsAvx2(const char* bytes, std::size_t words, std::uint64_t* lineBytes,
+                                           std::uint64_t* wordStarts) {
+    for (std::size_t w = 0; w < words; ++w) {
+        const ScannedWord found = scanWordAvx2(bytes + w * wordBytes);
+        lineBytes[w] = found.lineBytes;
+        wordStarts[w] = found.wordStarts;
+    }
+}
+
+ScannedWord scanOneWord(const char* bytes) noexcept {
+    return scanWordSse2(bytes);
+}
+
+#else
+
+ScannedWord scanOneWord(const char* bytes) noexcept {
+    return scanWordByBytes(bytes);
+}
+
+#endif
+
+void scanWordsByBytes(const char* bytes, std::size_t words, std::uint64_t* lineBytes, std::uint64_t* wordStarts) {
+    for (std::size_t w = 0; w < words; ++w) {
+        const ScannedWord found = scanWordByBytes(bytes + w * wordBytes);
+        lineBytes[w] = found.lineBytes;
+        wordStarts[w] = found.wordStarts;
+    }
+}
+
+using ScanWords = void (*)(const char*, std::size_t, std::uint64_t*, std::uint64_t*);
+
+ScanWords scanWordsWith(ScanInstructions instructions) {
+    switch (instructions) {
+#if defined(RENUMBER_SCAN_X86) && defined(__SSE2__)
+        case ScanInstructions::Sse2: return scanWordsSse2;
+        case ScanInstructions::Avx2: return scanWordsAvx2;
+#endif
+        default: return scanWordsByBytes;
+    }
+}
+
+ScanInstructions bestInstructions() {
+    if (processorHas(ScanInstructions::Avx2)) return ScanInstructions::Avx2;
+    if (processorHas(ScanInstructions::Sse2)) return ScanInstructions::Sse2;
+    return ScanInstructions::Bytes;
+}
+
+// Chosen once, by what the processor running the program has.
+const ScanWords bestScanWords = scanWordsWith(bestInstructions());
+
 }  // namespace
+
+bool processorHas(ScanInstructions instructions) {
+    switch (instructions) {
+#if defined(RENUMBER_SCAN_X86) && defined(__SSE2__)
+        case ScanInstructions::Sse2: return true;
+        case ScanInstructions::Avx2:
+            // May run before the constructors that would otherwise have set up the answers.
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2");
+#endif
+        case ScanInstructions::Best:
+        case ScanInstructions::Bytes: return true;
+        default: return false;
+    }
+}
 
 ScannedWord scanWordByBytes(const char* bytes) noexcept {
     ScannedWord found{0, 0};
@@ -35,52 +154,26 @@ ScannedWord scanWordByBytes(const char* bytes) noexcept {
     return found;
 }
 
-#if defined(__SSE2__)
-
-ScannedWord scanWord(const char* bytes) noexcept {
-    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    ScannedWord found{0, 0};
-    for (std::size_t i = 0; i < wordBytes; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
-        const __m128i lineBytes = _mm_or_si128(_mm_or_si128(is(a, 13), is(a, 10)),
-                                               _mm_or_si128(is(a, 0), is(a, 26)));
-        const __m128i starts = _mm_or_si128(
-            _mm_or_si128(_mm_and_si128(is(a, 'R'), is(b, 'M')), _mm_and_si128(is(a, 'V'), is(b, 'A'))),
-            _mm_or_si128(_mm_and_si128(is(a, 'T'), is(b, 'R')), _mm_and_si128(is(a, 'F'), is(b, 'U'))));
-        found.lineBytes |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lineBytes))) << i;
-        found.wordStarts |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(starts))) << i;
-    }
-    return found;
-}
-
-#else
-
-ScannedWord scanWord(const char* bytes) noexcept {
-    return scanWordByBytes(bytes);
-}
-
-#endif
-
-void BlockScan::scan(const char* block, std::size_t from, std::size_t fill) {
-    // One word more than the bytes take, for the end mark past them.
-    const std::size_t words = fill / wordBytes + 1;
+void BlockScan::scan(const char* block, std::size_t from, std::size_t fill, ScanInstructions instructions) {
+    // Two words more than the bytes take: the end mark past them, and one that a look at the
+    // 64 bits from a place in the last word may touch.
+    const std::size_t words = fill / wordBytes + 2;
     if (lineBytes_.size() < words) {
         lineBytes_.resize(words);
         wordStarts_.resize(words);
     }
+    // Whole words while the byte after each is in the block as well.
     std::size_t at = from / wordBytes * wordBytes;
-    for (; at + wordBytes < fill; at += wordBytes) {
-        const ScannedWord found = scanWord(block + at);
-        lineBytes_[at / wordBytes] = found.lineBytes;
-        wordStarts_[at / wordBytes] = found.wordStarts;
-    }
+    const std::size_t wholeWords = fill > at ? (fill - at - 1) / wordBytes : 0;
+    const ScanWords scanWords = instructions == ScanInstructions::Best ? bestScanWords : scanWordsWith(instructions);
+    scanWords(block + at, wholeWords, &lineBytes_[at / wordBytes], &wordStarts_[at / wordBytes]);
+    at += wholeWords * wordBytes;
     if (at < fill) {
         // The last bytes go through a copy padded with zeros, which count as line bytes and
         // complete no pair: the end of the bytes reads as a line byte.
         char padded[wordBytes + 1] = {};
         std::memcpy(padded, block + at, fill - at);
-        const ScannedWord found = scanWord(padded);
+        const ScannedWord found = scanOneWord(padded);
         lineBytes_[at / wordBytes] = found.lineBytes;
         wordStarts_[at / wordBytes] = found.wordStarts;
         at += wordBytes;

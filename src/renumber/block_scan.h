@@ -12,38 +12,46 @@
 
 namespace renumber {
 
+/// The instructions a scan may be made with; the best the processor has is used unless one is
+/// named (the tests name each).
+enum class ScanInstructions { Best, Bytes, Sse2, Avx2 };
+bool processorHas(ScanInstructions instructions);
+
 class BlockScan {
 public:
     /// Scans the bytes of `block` from `from` (taken from the start of its 64-byte word) to
     /// `fill`, and reads none beyond `fill`.
-    void scan(const char* block, std::size_t from, std::size_t fill);
+    void scan(const char* block, std::size_t from, std::size_t fill,
+              ScanInstructions instructions = ScanInstructions::Best);
 
     /// The first byte 13, 10, 0 or 26 at `at` or after it; `fill` or more when there is none
     /// before the end of the bytes scanned. `at` lies within them.
     std::size_t nextLineByte(std::size_t at) const noexcept {
-        std::size_t word = at / 64;
-        std::uint64_t bits = lineBytes_[word] & (~std::uint64_t{0} << (at % 64));
-        while (bits == 0) bits = lineBytes_[++word];  // the word past the end has its bits set
-        return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        // Most lines end within the 64 bytes from their start, which come from two words.
+        const std::uint64_t bits = bitsFrom(lineBytes_, at);
+        if (bits != 0) return at + static_cast<std::size_t>(std::countr_zero(bits));
+        std::size_t word = at / 64 + 1;
+        while (lineBytes_[word] == 0) ++word;  // the word past the end has its bits set
+        return word * 64 + static_cast<std::size_t>(std::countr_zero(lineBytes_[word]));
     }
 
-    /// Calls `visit(at)` for each place from `from` to before `to` where a reminder word may
-    /// begin, in order.
-    template <typename Visit>
-    void forEachWordStart(std::size_t from, std::size_t to, Visit&& visit) const {
-        if (from >= to) return;
-        const std::size_t last = (to - 1) / 64;
-        for (std::size_t word = from / 64; word <= last; ++word) {
-            std::uint64_t bits = wordStarts_[word];
-            if (word == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
-            if (word == last && to % 64 != 0) bits &= ~(~std::uint64_t{0} << (to % 64));
-            for (; bits != 0; bits &= bits - 1) {
-                visit(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-            }
-        }
+    /// The places from `from` to before `to` where a reminder word may begin, as bits counted
+    /// from `from`. Only the first 64 places are in them; the rest are told by wordStartAt.
+    std::uint64_t wordStartsFrom(std::size_t from, std::size_t to) const noexcept {
+        const std::uint64_t bits = bitsFrom(wordStarts_, from);
+        return to - from < 64 ? bits & ((std::uint64_t{1} << (to - from)) - 1) : bits;
     }
+    bool wordStartAt(std::size_t at) const noexcept { return (wordStarts_[at / 64] >> (at % 64)) & 1u; }
 
 private:
+    // The 64 bits from `at` on, from the word it lies in and the next one; the next one is
+    // shifted in two steps, so that none is by 64.
+    static std::uint64_t bitsFrom(const std::vector<std::uint64_t>& bits, std::size_t at) noexcept {
+        const std::size_t word = at / 64;
+        const unsigned offset = at % 64;
+        return (bits[word] >> offset) | ((bits[word + 1] << 1) << (63 - offset));
+    }
+
     std::vector<std::uint64_t> lineBytes_;
     std::vector<std::uint64_t> wordStarts_;
 };
@@ -54,9 +62,8 @@ struct ScannedWord {
     std::uint64_t wordStarts;
 };
 
-/// Scans the 64 bytes at `bytes`, looking at the byte after them for the pairs: 65 are read.
-ScannedWord scanWord(const char* bytes) noexcept;
-/// The same, a byte at a time: the definition the vector code must match.
+/// The definition the vector code must match, a byte at a time: the 64 bytes at `bytes` are
+/// looked at, and the byte after them for the pairs.
 ScannedWord scanWordByBytes(const char* bytes) noexcept;
 
 }  // namespace renumber

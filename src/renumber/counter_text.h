@@ -5,13 +5,47 @@
 // advanced by decimal addition; otherwise it is made by numberText and the counter advanced by
 // addNumbers, as for any other number.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "services/text/number.h"
 #include "services/text/text_value.h"
 
 namespace renumber {
+
+// The digit words are stored as text byte by byte, lowest address first.
+static_assert(std::endian::native == std::endian::little);
+
+/// Decimal digits one a byte in a 64-bit word, units in the lowest byte: up to eight digits.
+namespace digit_words {
+
+/// Every number below this fits.
+inline constexpr std::int64_t limit = 100'000'000;
+inline constexpr std::uint64_t highBits = 0x8080808080808080u;
+inline constexpr std::uint64_t zeroCharacters = 0x3030303030303030u;
+
+/// After a plain add or subtract of digit words, a byte of 128 or more is a digit that went
+/// past 9 (when 246 was added to every byte first) or below 0: taking 246 from it leaves the
+/// right digit, and the carry or borrow has already gone into the next byte.
+inline std::uint64_t settle(std::uint64_t word) noexcept {
+    return word - ((word & highBits) >> 7) * 0xF6u;
+}
+/// Decimal sum; it must stay below 10^8.
+inline std::uint64_t add(std::uint64_t a, std::uint64_t b) noexcept {
+    return settle(a + b + 0xF6F6F6F6F6F6F6F6u);
+}
+/// Decimal difference, for a >= b.
+inline std::uint64_t subtract(std::uint64_t a, std::uint64_t b) noexcept {
+    return settle(a - b);
+}
+/// The count of digits, 1 for 0.
+inline int count(std::uint64_t word) noexcept {
+    return (std::bit_width(word | 1u) + 7) / 8;
+}
+
+}  // namespace digit_words
 
 class CounterText {
 public:
@@ -25,24 +59,88 @@ public:
 
     /// The counter becomes the single-precision sum of itself and the increment; "Overflow"
     /// as addNumbers.
-    void advance();
-    Number value() const noexcept;
+    void advance() {
+        // The usual step: a counter moving away from zero by a sum that comes out exact.
+        if (growing_) {
+            const std::int64_t next = value_ + step_;
+            const std::int64_t magnitude = next < 0 ? -next : next;
+            if (magnitude < digit_words::limit && isSingle(magnitude)) {
+                value_ = next;
+                digits_ = digit_words::add(digits_, stepDigits_);
+                writeDecimalText();
+                return;
+            }
+        }
+        advanceSlowly();
+    }
+
+    Number value() const noexcept { return decimal_ ? static_cast<Number>(value_) : number_; }
     Number increment() const noexcept { return increment_; }
 
 private:
+    // Whether the whole number `magnitude` (below 10^8) is a single, so that a sum giving it
+    // was exact: every whole number up to 2^24 is, and above it those that end in enough zero
+    // bits.
+    static bool isSingle(std::int64_t magnitude) noexcept {
+        const int spareBits = std::bit_width(static_cast<std::uint64_t>(magnitude)) - 24;
+        return spareBits <= 0 || (magnitude & ((std::int64_t{1} << spareBits) - 1)) == 0;
+    }
+
     bool tryDecimal(Number counter);
+    void advanceSlowly();
     void advanceDecimally();
-    void writeDecimalText() noexcept;
     void writeNumberText();
+
+    void writeDecimalText() noexcept {
+        if (digits_ < (std::uint64_t{1} << 56)) {
+            writePlainText();
+        } else {
+            writeExponentText();
+        }
+    }
+
+    void writePlainText() noexcept {
+        // The digits highest first, moved to the front of the word, then '0's and the blank.
+        const int count = digit_words::count(digits_);
+        const int unused = 8 * (8 - count);
+        const std::uint64_t text = (__builtin_bswap64(digits_) >> unused) |
+                                   (digit_words::zeroCharacters >> unused) |
+                                   (std::uint64_t{' '} << (8 * count));
+        std::memcpy(text_, &text, sizeof text);
+        size_ = static_cast<std::size_t>(count) + 1;
+    }
+
+    // Eight digits take the exponent form: seven of them, the eighth deciding the rounding (5
+    // to 9 round up), trailing zeros dropped, and the point only before a second digit.
+    void writeExponentText() noexcept {
+        const std::uint64_t roundsUp = (digits_ & 0xFFu) >= 5 ? 1 : 0;
+        const std::uint64_t seven = digit_words::add(digits_ >> 8, roundsUp);
+        if ((seven >> 56) != 0) {
+            std::memcpy(text_, "1E+08 ", 6);
+            size_ = 6;
+            return;
+        }
+        const int kept = 7 - std::countr_zero(seven) / 8;
+        // Highest first: the first digit, then the six after it.
+        const std::uint64_t digits = __builtin_bswap64(seven << 8) | digit_words::zeroCharacters;
+        const std::uint64_t first = digits & 0xFFu;
+        const std::uint64_t pointAndRest = (digits & ~std::uint64_t{0xFF}) | '.';
+        const std::uint64_t head = first | (pointAndRest << 8);  // d1 '.' d2 .. d7
+        std::memcpy(text_, &head, sizeof head);
+        const std::size_t at = kept > 1 ? 1 + static_cast<std::size_t>(kept) : 1;
+        std::memcpy(text_ + at, "E+07 ", 5);
+        size_ = at + 5;
+    }
 
     Number increment_;
     bool decimal_ = false;
     bool decimalIncrement_ = false;
-    Number number_ = 0;            // the counter, when it is not kept in decimal
-    std::int64_t value_ = 0;       // the counter, when it is
-    std::int64_t step_ = 0;        // the increment as a whole number, when it is one
-    std::uint64_t digits_ = 0;     // the digits of |value_|, one a byte, units in the lowest
-    std::uint64_t stepDigits_ = 0; // the same for |step_|
+    bool growing_ = false;          // decimal, and each step takes the counter away from zero
+    Number number_ = 0;             // the counter, when it is not kept in decimal
+    std::int64_t value_ = 0;        // the counter, when it is
+    std::int64_t step_ = 0;         // the increment as a whole number, when it is one
+    std::uint64_t digits_ = 0;      // the digits of |value_|
+    std::uint64_t stepDigits_ = 0;  // the digits of |step_|
     TextValue scratch_;
     char text_[room] = {};
     std::size_t size_ = 0;

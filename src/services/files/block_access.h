@@ -14,12 +14,14 @@ namespace renumber {
 struct FileTable;
 struct OpenFile;
 
-/// The bytes of a disk file's block not yet delivered: those from `position` to `fill`.
+/// The bytes of a disk file's block not yet delivered: those from `position` to `fill`. The
+/// block may be read up to `readable` bytes; those past `fill` mean nothing.
 struct InputBlock {
     OpenFile* file = nullptr;
     const char* bytes = nullptr;
     std::size_t position = 0;
     std::size_t fill = 0;
+    std::size_t readable = 0;
     /// Changes with every block fetched, so what was learnt about a block can be kept.
     std::uint64_t serial = 0;
 };

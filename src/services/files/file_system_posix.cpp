@@ -98,6 +98,12 @@ public:
     }
 
     FileFault truncate(FileHandle handle) override {
+        // A file that is empty already is left as it is: ext4 takes a cut to length 0 as the
+        // sign of a file being replaced, and writes the whole new content out when it is closed.
+        struct stat status {};
+        if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) {
+            return FileFault::None;
+        }
         return ::ftruncate(handle, 0) == 0 ? FileFault::None : faultOf(errno);
     }
 
