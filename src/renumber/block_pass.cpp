@@ -161,96 +161,117 @@ void copyBytes(char* to, const char* from, std::size_t count, bool roomForShortC
 #endif
 }
 
-// The lines of one call: the input and output positions and the counter live in locals, and
-// go back into the file blocks and the pass state at the end, also when a step raises.
+// Where the lines of one call got to, in both blocks.
+struct Progress {
+    std::size_t position;  // in the old model file's block
+    char* out;             // in the new model file's block
+};
+
+// What the reminder search found in one statement line.
+struct Found {
+    std::size_t transfer = 0;
+    bool transferFound = false;
+    bool function = false;
+};
+
+// The lines of one call. The positions, the counter and follower mode are held in locals of
+// run(), where the compiler can keep them in registers (the bytes written through a char
+// pointer might otherwise be any variable in memory), and go back when it returns or raises.
 class WholeLineRun {
 public:
-    WholeLineRun(WholeLinePass& pass, PassState& state, const InputBlock& input, const OutputBlock& output)
-        : scan_(pass.scan),
+    WholeLineRun(ScannedBlock scanned, PassState& state, const InputBlock& input, const OutputBlock& output)
+        : scanned_(scanned),
           state_(state),
-          counter_(*pass.counter),
-          input_(input),
-          output_(output),
           in_(input.bytes),
-          position_(input.position),
-          out_(output.bytes + output.fill),
-          outEnd_(output.bytes + output.capacity),
-          follower_(followerModeOn(state)) {}
+          fill_(input.fill),
+          readable_(input.readable),
+          outEnd_(output.bytes + output.capacity) {}
 
-    ~WholeLineRun() {
-        deliverInput(input_, position_);
-        storeOutput(output_, static_cast<std::size_t>(out_ - output_.bytes));
-        state_.lineCounter = counter_.value();
-        if (statementSeen_) state_.transferPosition = wholeToNumber(transferPosition_);
-    }
-
-    WholeLineRun(const WholeLineRun&) = delete;
-    WholeLineRun& operator=(const WholeLineRun&) = delete;
-
-    void run() {
-        while (takeLine()) {
+    // Takes lines from `progress` on, until one is left to the line step.
+    void run(Progress& progress, CounterText& counter) {
+        Progress at = progress;
+        CounterText counting = counter;
+        bool follower = followerModeOn(state_);
+        bool statementSeen = false;
+        Whole transferPosition = 0;
+        const auto handBack = [&] {
+            progress = at;
+            counter = counting;
+            if (statementSeen) state_.transferPosition = wholeToNumber(transferPosition);
+        };
+        try {
+            for (;;) {
+                const std::size_t start = at.position;
+                const LineBits bits = scanned_.bitsAt(start);
+                const std::size_t end = bits.lineBytes != 0
+                                            ? start + static_cast<std::size_t>(std::countr_zero(bits.lineBytes))
+                                            : scanned_.nextLineByte(start);
+                if (end + 1 >= fill_) break;
+                const char endByte = in_[end];
+                if (endByte != carriageReturn && !(loneLineFeedEndsLine && endByte == lineFeed)) break;
+                const std::size_t length = end - start;
+                if (length > longestWholeLine || length + outputSlack > static_cast<std::size_t>(outEnd_ - at.out)) {
+                    break;
+                }
+                const std::size_t next = end + 1 + (endByte == carriageReturn && in_[end + 1] == lineFeed ? 1 : 0);
+                const char* line = in_ + start;
+                if (length == 0) {
+                    // An empty line: nothing is written, and follower mode stays as it is.
+                } else if (follower && !holdsKeyword(line, length, start)) {
+                    // A data line of a FUNCTION: copied without a number, less one leading blank.
+                    at.out = write(at.out, start + (line[0] == ' ' ? 1 : 0), end);
+                } else {
+                    if (follower) {
+                        follower = false;
+                        state_.followerState = 0.0f;
+                    }
+                    if (isCommentLine(line)) {
+                        at.out = write(at.out, start, end);
+                    } else {
+                        // A statement line: the counter's text, then what follows the old number.
+                        const std::size_t rest = start + oldNumberLength(line, readable_ - start);
+                        std::memcpy(at.out, counting.bytes(), CounterText::room);
+                        const std::size_t numberSize = counting.size();
+                        // The counter moves on before the line is kept, so a sum that overflows
+                        // leaves the line unwritten, as the line step does.
+                        counting.advance();
+                        at.out += numberSize;
+                        statementSeen = true;
+                        transferPosition = 0;
+                        const std::uint64_t starts =
+                            length < 64 ? bits.wordStarts & ((std::uint64_t{1} << length) - 1) : bits.wordStarts;
+                        if (starts != 0 || length >= 64) {
+                            const Found found = findReminders(start, starts, end);
+                            if (found.transferFound) {
+                                transferPosition = static_cast<Whole>(numberSize + (found.transfer - rest) + 1);
+                            }
+                            if (noteReminders(found, rest, end, numberSize)) follower = true;
+                        }
+                        at.out = write(at.out, rest, end);
+                    }
+                }
+                at.position = next;
+            }
+        } catch (...) {
+            handBack();
+            throw;
         }
+        handBack();
     }
 
 private:
-    // One line, or false when the next one is left to the line step.
-    bool takeLine() {
-        const std::size_t start = position_;
-        const std::size_t end = scan_.nextLineByte(start);
-        if (end + 1 >= input_.fill) return false;
-        const char endByte = in_[end];
-        if (endByte != carriageReturn && !(loneLineFeedEndsLine && endByte == lineFeed)) return false;
-        const std::size_t length = end - start;
-        if (length > longestWholeLine || length + outputSlack > static_cast<std::size_t>(outEnd_ - out_)) {
-            return false;
-        }
-        const std::size_t next = end + 1 + (endByte == carriageReturn && in_[end + 1] == lineFeed ? 1 : 0);
-        if (length != 0) stepLine(start, end);
-        position_ = next;
-        return true;
+    bool holdsKeyword(const char* line, std::size_t length, std::size_t start) const {
+        return mayHoldKeyword(line, length, readable_ - start) && holdsStatementKeyword(std::string_view(line, length));
     }
 
-    void stepLine(std::size_t start, std::size_t end) {
-        const char* line = in_ + start;
-        if (follower_) {
-            const std::size_t length = end - start;
-            if (!mayHoldKeyword(line, length, input_.readable - start) ||
-                !holdsStatementKeyword(std::string_view(line, length))) {
-                // A data line of a FUNCTION: copied without a number, less one leading blank.
-                const std::size_t blank = line[0] == ' ' ? 1 : 0;
-                write(start + blank, end);
-                return;
-            }
-            follower_ = false;
-            state_.followerState = 0.0f;
-        }
-        if (isCommentLine(line)) {
-            write(start, end);
-            return;
-        }
-        stepStatement(start + oldNumberLength(line, input_.readable - start), end);
-    }
-
-    // The rest of the line after its old number goes out after the counter's text.
-    void stepStatement(std::size_t rest, std::size_t end) {
-        std::memcpy(out_, counter_.bytes(), CounterText::room);
-        const std::size_t numberSize = counter_.size();
-        // The counter moves on before the line is kept, so a sum that overflows leaves the
-        // line unwritten, as the line step does.
-        counter_.advance();
-        out_ += numberSize;
-        noteReminders(rest, end, numberSize);
-        write(rest, end);
-    }
-
-    // The bytes from `from` to `end` and CR LF. When the line ends in CR LF in the input those
-    // are copied with it, and written once more to be sure.
-    void write(std::size_t from, std::size_t end) {
+    // The bytes from `from` to `end` and CR LF, at `out`; gives back where they end. When the
+    // line ends in CR LF in the input those are copied with it, and written once more to be sure.
+    char* write(char* out, std::size_t from, std::size_t end) const {
         const std::size_t length = end - from;
-        copyBytes(out_, in_ + from, length + 2, from + shortCopy <= input_.readable);
-        out_[length] = carriageReturn;
-        out_[length + 1] = lineFeed;
-        out_ += length + 2;
+        copyBytes(out, in_ + from, length + 2, from + shortCopy <= readable_);
+        out[length] = carriageReturn;
+        out[length + 1] = lineFeed;
+        return out + length + 2;
     }
 
     // The reminder word whose first two bytes stand at `at`, ending before `end`.
@@ -261,35 +282,18 @@ private:
         return end - at >= 8 && load64(in_ + at) == word;
     }
 
-    // What the reminder search found in one line.
-    struct Found {
-        std::size_t transfer = 0;
-        bool transferFound = false;
-        bool function = false;
-    };
-
-    // The reminder search on the rewritten line, whose rest starts after `numberSize` bytes:
-    // the number text holds none of the bytes searched for, so only the rest is looked at.
-    void noteReminders(std::size_t rest, std::size_t end, std::size_t numberSize) {
+    // The reminder words at the places the scan marked: `starts` holds those of the line's
+    // first 64 bytes, counted from `start`; a longer line has the rest looked up. The old
+    // number holds none of them, so every place found lies in the rest.
+    Found findReminders(std::size_t start, std::uint64_t starts, std::size_t end) {
         Found found;
-        for (std::uint64_t bits = scan_.wordStartsFrom(rest, end); bits != 0; bits &= bits - 1) {
-            noteWordAt(rest + static_cast<std::size_t>(std::countr_zero(bits)), end, found);
+        for (; starts != 0; starts &= starts - 1) {
+            noteWordAt(start + static_cast<std::size_t>(std::countr_zero(starts)), end, found);
         }
-        for (std::size_t at = rest + 64; at < end; ++at) {
-            if (scan_.wordStartAt(at)) noteWordAt(at, end, found);
+        for (std::size_t at = start + 64; at < end; ++at) {
+            if (scanned_.wordStartAt(at)) noteWordAt(at, end, found);
         }
-        statementSeen_ = true;
-        transferPosition_ = found.transferFound ? static_cast<Whole>(numberSize + (found.transfer - rest) + 1) : Whole{0};
-        ReminderFlags& flags = state_.reminders;
-        if (found.transferFound && std::memchr(in_ + found.transfer, '.', end - found.transfer) != nullptr) {
-            flags.fractionalTransfer = 1.0f;
-        }
-        if (found.function) {
-            const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
-            if (holdsRandom(rest + skip, end)) flags.randomFunction = 1.0f;
-            follower_ = true;
-            state_.followerState = 1.0f;
-        }
+        return found;
     }
 
     // The first two bytes of a reminder word stand at `at`: which word, if any, is there.
@@ -314,6 +318,20 @@ private:
         }
     }
 
+    // The flags of what was found; true when a FUNCTION switches follower mode on. The
+    // rewritten line's rest starts after `numberSize` bytes, which decides where "RN" counts.
+    bool noteReminders(const Found& found, std::size_t rest, std::size_t end, std::size_t numberSize) {
+        ReminderFlags& flags = state_.reminders;
+        if (found.transferFound && std::memchr(in_ + found.transfer, '.', end - found.transfer) != nullptr) {
+            flags.fractionalTransfer = 1.0f;
+        }
+        if (!found.function) return false;
+        const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
+        if (holdsRandom(rest + skip, end)) flags.randomFunction = 1.0f;
+        state_.followerState = 1.0f;
+        return true;
+    }
+
     bool holdsRandom(std::size_t from, std::size_t end) const {
         for (std::size_t at = from; at + 1 < end; ++at) {
             if (in_[at] == 'R' && in_[at + 1] == 'N') return true;
@@ -321,18 +339,12 @@ private:
         return false;
     }
 
-    const BlockScan& scan_;
+    const ScannedBlock scanned_;
     PassState& state_;
-    CounterText& counter_;
-    const InputBlock& input_;
-    const OutputBlock& output_;
-    const char* in_;
-    std::size_t position_;
-    char* out_;
+    const char* const in_;
+    const std::size_t fill_;
+    const std::size_t readable_;
     char* const outEnd_;
-    bool follower_;
-    bool statementSeen_ = false;
-    Whole transferPosition_ = 0;
 };
 
 }  // namespace
@@ -353,8 +365,21 @@ void renumberWholeLines(WholeLinePass& pass, PassState& state, FileTable& files)
         !sameBits(pass.counter->increment(), state.increment)) {
         pass.counter.emplace(state.lineCounter, state.increment);
     }
-    WholeLineRun run(pass, state, input, output);
-    run.run();
+    Progress progress{input.position, output.bytes + output.fill};
+    // What was done goes back into the blocks and the state also when a step raises.
+    struct HandBack {
+        const InputBlock& input;
+        const OutputBlock& output;
+        const Progress& progress;
+        PassState& state;
+        const CounterText& counter;
+        ~HandBack() {
+            deliverInput(input, progress.position);
+            storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
+            state.lineCounter = counter.value();
+        }
+    } handBack{input, output, progress, state, *pass.counter};
+    WholeLineRun(pass.scan.scanned(), state, input, output).run(progress, *pass.counter);
 }
 
 }  // namespace renumber

@@ -17,6 +17,47 @@ namespace renumber {
 enum class ScanInstructions { Best, Bytes, Sse2, Avx2 };
 bool processorHas(ScanInstructions instructions);
 
+/// The bits of one line's first 64 bytes, from its start on.
+struct LineBits {
+    std::uint64_t lineBytes;
+    std::uint64_t wordStarts;
+};
+
+/// Answers about a scanned block, by plain pointers to its bit maps, so a loop over the lines
+/// can keep them at hand.
+class ScannedBlock {
+public:
+    ScannedBlock(const std::uint64_t* lineBytes, const std::uint64_t* wordStarts) noexcept
+        : lineBytes_(lineBytes), wordStarts_(wordStarts) {}
+
+    /// The bits of the 64 bytes from `at` on; `at` lies within the bytes scanned.
+    LineBits bitsAt(std::size_t at) const noexcept {
+        // From the word `at` lies in and the next one, shifted in two steps so that none is
+        // by 64.
+        const std::size_t word = at / 64;
+        const unsigned offset = at % 64;
+        return {(lineBytes_[word] >> offset) | ((lineBytes_[word + 1] << 1) << (63 - offset)),
+                (wordStarts_[word] >> offset) | ((wordStarts_[word + 1] << 1) << (63 - offset))};
+    }
+
+    /// The first byte 13, 10, 0 or 26 at `at` or after it; `fill` or more when there is none
+    /// before the end of the bytes scanned.
+    std::size_t nextLineByte(std::size_t at) const noexcept {
+        const std::uint64_t bits = bitsAt(at).lineBytes;
+        if (bits != 0) return at + static_cast<std::size_t>(std::countr_zero(bits));
+        std::size_t word = at / 64 + 1;
+        while (lineBytes_[word] == 0) ++word;  // the word past the end has its bits set
+        return word * 64 + static_cast<std::size_t>(std::countr_zero(lineBytes_[word]));
+    }
+
+    /// Whether a reminder word may begin at `at`.
+    bool wordStartAt(std::size_t at) const noexcept { return (wordStarts_[at / 64] >> (at % 64)) & 1u; }
+
+private:
+    const std::uint64_t* lineBytes_;
+    const std::uint64_t* wordStarts_;
+};
+
 class BlockScan {
 public:
     /// Scans the bytes of `block` from `from` (taken from the start of its 64-byte word) to
@@ -24,34 +65,10 @@ public:
     void scan(const char* block, std::size_t from, std::size_t fill,
               ScanInstructions instructions = ScanInstructions::Best);
 
-    /// The first byte 13, 10, 0 or 26 at `at` or after it; `fill` or more when there is none
-    /// before the end of the bytes scanned. `at` lies within them.
-    std::size_t nextLineByte(std::size_t at) const noexcept {
-        // Most lines end within the 64 bytes from their start, which come from two words.
-        const std::uint64_t bits = bitsFrom(lineBytes_, at);
-        if (bits != 0) return at + static_cast<std::size_t>(std::countr_zero(bits));
-        std::size_t word = at / 64 + 1;
-        while (lineBytes_[word] == 0) ++word;  // the word past the end has its bits set
-        return word * 64 + static_cast<std::size_t>(std::countr_zero(lineBytes_[word]));
-    }
-
-    /// The places from `from` to before `to` where a reminder word may begin, as bits counted
-    /// from `from`. Only the first 64 places are in them; the rest are told by wordStartAt.
-    std::uint64_t wordStartsFrom(std::size_t from, std::size_t to) const noexcept {
-        const std::uint64_t bits = bitsFrom(wordStarts_, from);
-        return to - from < 64 ? bits & ((std::uint64_t{1} << (to - from)) - 1) : bits;
-    }
-    bool wordStartAt(std::size_t at) const noexcept { return (wordStarts_[at / 64] >> (at % 64)) & 1u; }
+    /// What the last scan found; valid until the next one.
+    ScannedBlock scanned() const noexcept { return {lineBytes_.data(), wordStarts_.data()}; }
 
 private:
-    // The 64 bits from `at` on, from the word it lies in and the next one; the next one is
-    // shifted in two steps, so that none is by 64.
-    static std::uint64_t bitsFrom(const std::vector<std::uint64_t>& bits, std::size_t at) noexcept {
-        const std::size_t word = at / 64;
-        const unsigned offset = at % 64;
-        return (bits[word] >> offset) | ((bits[word + 1] << 1) << (63 - offset));
-    }
-
     std::vector<std::uint64_t> lineBytes_;
     std::vector<std::uint64_t> wordStarts_;
 };

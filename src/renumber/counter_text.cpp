@@ -1,7 +1,9 @@
 #include "renumber/counter_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <type_traits>
 
 namespace renumber {
 
@@ -32,6 +34,26 @@ std::uint64_t digitWord(std::int64_t magnitude) {
     return word;
 }
 
+constexpr std::int64_t exactLimit = std::int64_t{1} << 24;  // every whole number up to it is a single
+
+std::int64_t powerOfTen(int exponent) {
+    std::int64_t power = 1;
+    while (exponent-- > 0) power *= 10;
+    return power;
+}
+
+// The distance between neighbouring singles at `magnitude` (2^24 or more): a sum that lands in
+// the same binary range as `magnitude` is exact when both are multiples of it.
+std::int64_t spacingAt(std::int64_t magnitude) {
+    return std::int64_t{1} << (std::bit_width(static_cast<std::uint64_t>(magnitude)) - 24);
+}
+
+// Whether the whole number `magnitude` (below 10^8) is a single, so that a sum giving it was
+// exact: every whole number up to 2^24 is, and above it those that end in enough zero bits.
+bool isSingle(std::int64_t magnitude) {
+    return magnitude <= exactLimit || magnitude % spacingAt(magnitude) == 0;
+}
+
 }  // namespace
 
 CounterText::CounterText(Number counter, Number increment) : increment_(increment) {
@@ -44,10 +66,19 @@ bool CounterText::tryDecimal(Number counter) {
     number_ = counter;
     decimal_ = decimalIncrement_ && !isNegativeZero(counter) && wholeBelowLimit(counter, value_);
     growing_ = decimal_ && (value_ == 0 || step_ == 0 || (value_ > 0) == (step_ > 0));
+    stepsLeft_ = 0;
     if (!decimal_) return false;
     digits_ = digitWord(magnitudeOf(value_));
     writeDecimalText();
+    planStretch();
     return true;
+}
+
+static_assert(std::is_trivially_copyable_v<CounterText>);
+
+CounterText CounterText::advancedSlowly(CounterText counter) {
+    counter.advanceSlowly();
+    return counter;
 }
 
 void CounterText::advanceSlowly() {
@@ -77,12 +108,60 @@ void CounterText::advanceDecimally() {
     }
     value_ = next;
     writeDecimalText();
+    planStretch();
+}
+
+// How many steps from here keep every sum exact and every text in its present form and number
+// of digits: up to the next power of ten, and from 2^24 on within the present binary range.
+void CounterText::planStretch() noexcept {
+    const std::int64_t magnitude = magnitudeOf(value_);
+    const std::int64_t step = magnitudeOf(step_);
+    const int count = digit_words::count(digits_);
+    exponentForm_ = count == 8;
+    plainShift_ = 8 * (8 - count);
+    plainMask_ = (digit_words::zeroCharacters >> plainShift_) | (count < 8 ? std::uint64_t{' '} << (8 * count) : 0);
+    stepsLeft_ = 0;
+    if (step == 0) {
+        stepsLeft_ = ~std::uint64_t{0};  // the counter stays, and so does its text
+        return;
+    }
+    if (growing_) {
+        std::int64_t highest = powerOfTen(count) - 1;
+        if (magnitude < exactLimit) {
+            highest = std::min(highest, exactLimit);
+        } else {
+            // Within the binary range from 2^24 on, the singles are multiples of one spacing.
+            if (step % spacingAt(magnitude) != 0) return;
+            highest = std::min(highest, (std::int64_t{2} << (std::bit_width(static_cast<std::uint64_t>(magnitude)) - 1)) - 1);
+        }
+        if (highest > magnitude) stepsLeft_ = static_cast<std::uint64_t>((highest - magnitude) / step);
+    } else {
+        // Towards zero the singles only lie closer together, so the first step decides, and
+        // the digits set the end.
+        if (magnitude > exactLimit && step % spacingAt(magnitude) != 0) return;
+        const std::int64_t lowest = count == 1 ? 0 : powerOfTen(count - 1);
+        stepsLeft_ = static_cast<std::uint64_t>((magnitude - lowest) / step);
+    }
+}
+
+void CounterText::writeDecimalText() noexcept {
+    const int count = digit_words::count(digits_);
+    if (count == 8) {
+        writeExponentText();
+        return;
+    }
+    const int unused = 8 * (8 - count);
+    const std::uint64_t text = (__builtin_bswap64(digits_) >> unused) | (digit_words::zeroCharacters >> unused) |
+                               (std::uint64_t{' '} << (8 * count));
+    std::memcpy(text_, &text, sizeof text);
+    size_ = static_cast<std::size_t>(count) + 1;
 }
 
 void CounterText::writeNumberText() {
-    numberTextInto(number_, scratch_);
+    // A number text is short enough to be held inside its TextValue, with no allocation.
+    const TextValue number = numberText(number_);
     // The sign position goes, as it goes from every statement line; the blank follows.
-    const std::string_view text = scratch_.view().substr(1);
+    const std::string_view text = number.view().substr(1);
     std::memcpy(text_, text.data(), text.size());
     text_[text.size()] = ' ';
     size_ = text.size() + 1;

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "services/text/number.h"
-#include "services/text/text_value.h"
 
 namespace renumber {
 
@@ -60,55 +59,37 @@ public:
     /// The counter becomes the single-precision sum of itself and the increment; "Overflow"
     /// as addNumbers.
     void advance() {
-        // The usual step: a counter moving away from zero by a sum that comes out exact.
-        if (growing_) {
-            const std::int64_t next = value_ + step_;
-            const std::int64_t magnitude = next < 0 ? -next : next;
-            if (magnitude < digit_words::limit && isSingle(magnitude)) {
-                value_ = next;
-                digits_ = digit_words::add(digits_, stepDigits_);
-                writeDecimalText();
-                return;
+        // Most steps fall in a stretch worked out beforehand: sums that are exact, and a text
+        // with the same number of digits in the same form.
+        if (stepsLeft_ != 0) {
+            --stepsLeft_;
+            value_ += step_;
+            digits_ = growing_ ? digit_words::add(digits_, stepDigits_) : digit_words::subtract(digits_, stepDigits_);
+            if (exponentForm_) {
+                writeExponentText();
+            } else {
+                // The digits highest first, moved to the front of the word, then the '0's and
+                // the blank, which stay where they are for the whole stretch.
+                const std::uint64_t text = (__builtin_bswap64(digits_) >> plainShift_) | plainMask_;
+                std::memcpy(text_, &text, sizeof text);
             }
+            return;
         }
-        advanceSlowly();
+        // Out of line, and by value, so that a counter held in a loop's locals stays there.
+        *this = advancedSlowly(*this);
     }
 
     Number value() const noexcept { return decimal_ ? static_cast<Number>(value_) : number_; }
     Number increment() const noexcept { return increment_; }
 
 private:
-    // Whether the whole number `magnitude` (below 10^8) is a single, so that a sum giving it
-    // was exact: every whole number up to 2^24 is, and above it those that end in enough zero
-    // bits.
-    static bool isSingle(std::int64_t magnitude) noexcept {
-        const int spareBits = std::bit_width(static_cast<std::uint64_t>(magnitude)) - 24;
-        return spareBits <= 0 || (magnitude & ((std::int64_t{1} << spareBits) - 1)) == 0;
-    }
-
+    static CounterText advancedSlowly(CounterText counter);
     bool tryDecimal(Number counter);
     void advanceSlowly();
     void advanceDecimally();
+    void planStretch() noexcept;
+    void writeDecimalText() noexcept;
     void writeNumberText();
-
-    void writeDecimalText() noexcept {
-        if (digits_ < (std::uint64_t{1} << 56)) {
-            writePlainText();
-        } else {
-            writeExponentText();
-        }
-    }
-
-    void writePlainText() noexcept {
-        // The digits highest first, moved to the front of the word, then '0's and the blank.
-        const int count = digit_words::count(digits_);
-        const int unused = 8 * (8 - count);
-        const std::uint64_t text = (__builtin_bswap64(digits_) >> unused) |
-                                   (digit_words::zeroCharacters >> unused) |
-                                   (std::uint64_t{' '} << (8 * count));
-        std::memcpy(text_, &text, sizeof text);
-        size_ = static_cast<std::size_t>(count) + 1;
-    }
 
     // Eight digits take the exponent form: seven of them, the eighth deciding the rounding (5
     // to 9 round up), trailing zeros dropped, and the point only before a second digit.
@@ -121,11 +102,9 @@ private:
             return;
         }
         const int kept = 7 - std::countr_zero(seven) / 8;
-        // Highest first: the first digit, then the six after it.
+        // Highest first: the first digit, the point, the six after it.
         const std::uint64_t digits = __builtin_bswap64(seven << 8) | digit_words::zeroCharacters;
-        const std::uint64_t first = digits & 0xFFu;
-        const std::uint64_t pointAndRest = (digits & ~std::uint64_t{0xFF}) | '.';
-        const std::uint64_t head = first | (pointAndRest << 8);  // d1 '.' d2 .. d7
+        const std::uint64_t head = (digits & 0xFFu) | (((digits & ~std::uint64_t{0xFF}) | '.') << 8);
         std::memcpy(text_, &head, sizeof head);
         const std::size_t at = kept > 1 ? 1 + static_cast<std::size_t>(kept) : 1;
         std::memcpy(text_ + at, "E+07 ", 5);
@@ -135,13 +114,16 @@ private:
     Number increment_;
     bool decimal_ = false;
     bool decimalIncrement_ = false;
-    bool growing_ = false;          // decimal, and each step takes the counter away from zero
+    bool growing_ = false;          // each step takes the counter away from zero
+    bool exponentForm_ = false;     // the stretch's texts have eight digits
     Number number_ = 0;             // the counter, when it is not kept in decimal
     std::int64_t value_ = 0;        // the counter, when it is
     std::int64_t step_ = 0;         // the increment as a whole number, when it is one
     std::uint64_t digits_ = 0;      // the digits of |value_|
     std::uint64_t stepDigits_ = 0;  // the digits of |step_|
-    TextValue scratch_;
+    std::uint64_t stepsLeft_ = 0;   // steps the stretch still holds
+    int plainShift_ = 0;            // for the plain form: 8 times the digits fewer than eight
+    std::uint64_t plainMask_ = 0;   // and the '0's and the blank to put in
     char text_[room] = {};
     std::size_t size_ = 0;
 };
