@@ -1,5 +1,6 @@
 #include "renumber/block_pass.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -28,9 +29,15 @@ constexpr bool loneLineFeedEndsLine = false;
 // The longest number text is 13 bytes; a line up to this long is sure to fit with its new
 // number, and longer ones go to the line step, which stops the run where they do not.
 constexpr std::size_t longestWholeLine = TextValue::maxLength - 13 - 1;
-// A line written takes its own bytes, the counter's text stored as one piece, and CR LF,
-// which may be copied as a piece longer than the line.
-constexpr std::size_t outputSlack = CounterText::room + 2 + 64;
+// Lines up to this long, nearly all of them, are copied as one piece of `shortCopy` bytes:
+// their bytes and CR LF fit in it.
+constexpr std::size_t shortCopy = 64;
+constexpr std::size_t longestShortLine = shortCopy - 2;
+// The most a short line makes the loop write past its place in the new model file's block:
+// the counter's text stored whole, then the copy after the longest number text.
+constexpr std::size_t shortLineRoom = 13 + shortCopy;
+// And the most it reads past a line's start in the old model file's block.
+constexpr std::size_t shortLineReach = 2 * shortCopy;
 
 constexpr std::string_view rmultWord = "RMULT";
 constexpr std::string_view variableWord = "VARIABLE";
@@ -94,8 +101,7 @@ __m128i inRange(__m128i v, char low, int count) {
 // The old number of a line that may be read 16 bytes from its start, found from bit masks of
 // its first 16 bytes: a blank may stand only where a digit or point comes just before it, and
 // the walk stops at the first byte that is neither; one more blank after it goes too.
-std::size_t oldNumberLength(const char* line, std::size_t readable) {
-    if (readable < 16) return oldNumberLengthByBytes(line);
+[[gnu::always_inline]] inline std::size_t oldNumberLength(const char* line) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
     const unsigned digits = maskOf(_mm_or_si128(inRange(v, '0', 10), _mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
     const unsigned blanks = maskOf(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
@@ -107,7 +113,7 @@ std::size_t oldNumberLength(const char* line, std::size_t readable) {
 
 // Every statement keyword holds an upper-case letter, ";" or "*": a line with none of them, as
 // a FUNCTION's data lines are, needs no keyword search.
-bool mayHoldKeyword(const char* line, std::size_t length, std::size_t readable) {
+[[gnu::always_inline]] inline bool mayHoldKeyword(const char* line, std::size_t length, std::size_t readable) {
     const auto keywordBytes = [](__m128i v) {
         return maskOf(_mm_or_si128(inRange(v, 'A', 26), _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')),
                                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('*')))));
@@ -124,7 +130,7 @@ bool mayHoldKeyword(const char* line, std::size_t length, std::size_t readable) 
 
 #else
 
-std::size_t oldNumberLength(const char* line, std::size_t) {
+[[gnu::always_inline]] inline std::size_t oldNumberLength(const char* line) {
     return oldNumberLengthByBytes(line);
 }
 
@@ -141,23 +147,17 @@ bool isCommentLine(const char* line) {
     return first == '*' || first == ';' || (first == ' ' && (second == '*' || second == ';'));
 }
 
-// Copies `count` bytes. Short ones, the usual kind, go as one copy of `shortCopy` bytes, for
-// which the source must be readable and the destination have room. Written out in moves of
-// sixteen bytes: left to itself, the compiler turns a copy of this size into a string move,
-// which takes far longer to start than these four.
-constexpr std::size_t shortCopy = 64;
-void copyBytes(char* to, const char* from, std::size_t count, bool roomForShortCopy) {
-    if (count > shortCopy || !roomForShortCopy) {
-        std::memcpy(to, from, count);
-        return;
-    }
+// Copies the `shortCopy` bytes from `from`, written out in moves of sixteen bytes: left to
+// itself, the compiler turns a copy of this size into a string move, which takes far longer to
+// start than these four.
+void copyShort(char* to, const char* from) {
 #if defined(__SSE2__)
     for (std::size_t at = 0; at < shortCopy; at += 16) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
     }
 #else
-    std::memcpy(to, from, count);
+    std::memcpy(to, from, shortCopy);
 #endif
 }
 
@@ -167,6 +167,14 @@ struct Progress {
     char* out;             // in the new model file's block
 };
 
+// What the lines change as they go, held in locals of the loop.
+struct LineState {
+    CounterText counter;
+    bool follower;
+    bool statementSeen = false;
+    Whole transferPosition = 0;  // of the latest statement line
+};
+
 // What the reminder search found in one statement line.
 struct Found {
     std::size_t transfer = 0;
@@ -174,30 +182,29 @@ struct Found {
     bool function = false;
 };
 
-// The lines of one call. The positions, the counter and follower mode are held in locals of
-// run(), where the compiler can keep them in registers (the bytes written through a char
-// pointer might otherwise be any variable in memory), and go back when it returns or raises.
+// The lines of one call. What they change is held in locals of run(), where the compiler can
+// keep it in registers (a byte written through a char pointer might otherwise be any variable
+// in memory), and goes back when it returns or raises.
 class WholeLineRun {
 public:
     WholeLineRun(ScannedBlock scanned, PassState& state, const InputBlock& input, const OutputBlock& output)
         : scanned_(scanned),
           state_(state),
           in_(input.bytes),
-          fill_(input.fill),
           readable_(input.readable),
+          // A line is taken when the byte after its end is in the block, and the bytes a short
+          // line may read are in the block's memory.
+          endLimit_(input.readable >= shortLineReach ? std::min(input.fill - 1, input.readable - shortLineReach) : 0),
           outEnd_(output.bytes + output.capacity) {}
 
     // Takes lines from `progress` on, until one is left to the line step.
     void run(Progress& progress, CounterText& counter) {
         Progress at = progress;
-        CounterText counting = counter;
-        bool follower = followerModeOn(state_);
-        bool statementSeen = false;
-        Whole transferPosition = 0;
+        LineState line{counter, followerModeOn(state_)};
         const auto handBack = [&] {
             progress = at;
-            counter = counting;
-            if (statementSeen) state_.transferPosition = wholeToNumber(transferPosition);
+            counter = line.counter;
+            if (line.statementSeen) state_.transferPosition = wholeToNumber(line.transferPosition);
         };
         try {
             for (;;) {
@@ -206,49 +213,20 @@ public:
                 const std::size_t end = bits.lineBytes != 0
                                             ? start + static_cast<std::size_t>(std::countr_zero(bits.lineBytes))
                                             : scanned_.nextLineByte(start);
-                if (end + 1 >= fill_) break;
+                if (start >= endLimit_ || end >= endLimit_) break;
                 const char endByte = in_[end];
                 if (endByte != carriageReturn && !(loneLineFeedEndsLine && endByte == lineFeed)) break;
-                const std::size_t length = end - start;
-                if (length > longestWholeLine || length + outputSlack > static_cast<std::size_t>(outEnd_ - at.out)) {
-                    break;
-                }
                 const std::size_t next = end + 1 + (endByte == carriageReturn && in_[end + 1] == lineFeed ? 1 : 0);
-                const char* line = in_ + start;
-                if (length == 0) {
-                    // An empty line: nothing is written, and follower mode stays as it is.
-                } else if (follower && !holdsKeyword(line, length, start)) {
-                    // A data line of a FUNCTION: copied without a number, less one leading blank.
-                    at.out = write(at.out, start + (line[0] == ' ' ? 1 : 0), end);
+                const std::size_t length = end - start;
+                const auto room = static_cast<std::size_t>(outEnd_ - at.out);
+                if (length <= longestShortLine) {
+                    if (room < shortLineRoom) break;
+                    at.out = takeLine<true>(start, end, bits.wordStarts, at.out, line);
                 } else {
-                    if (follower) {
-                        follower = false;
-                        state_.followerState = 0.0f;
-                    }
-                    if (isCommentLine(line)) {
-                        at.out = write(at.out, start, end);
-                    } else {
-                        // A statement line: the counter's text, then what follows the old number.
-                        const std::size_t rest = start + oldNumberLength(line, readable_ - start);
-                        std::memcpy(at.out, counting.bytes(), CounterText::room);
-                        const std::size_t numberSize = counting.size();
-                        // The counter moves on before the line is kept, so a sum that overflows
-                        // leaves the line unwritten, as the line step does.
-                        counting.advance();
-                        at.out += numberSize;
-                        statementSeen = true;
-                        transferPosition = 0;
-                        const std::uint64_t starts =
-                            length < 64 ? bits.wordStarts & ((std::uint64_t{1} << length) - 1) : bits.wordStarts;
-                        if (starts != 0 || length >= 64) {
-                            const Found found = findReminders(start, starts, end);
-                            if (found.transferFound) {
-                                transferPosition = static_cast<Whole>(numberSize + (found.transfer - rest) + 1);
-                            }
-                            if (noteReminders(found, rest, end, numberSize)) follower = true;
-                        }
-                        at.out = write(at.out, rest, end);
-                    }
+                    if (length > longestWholeLine || room < length + CounterText::room + 2) break;
+                    const LongLine taken = takeLongLine(start, end, bits.wordStarts, at.out, line);
+                    at.out = taken.out;
+                    line = taken.line;
                 }
                 at.position = next;
             }
@@ -260,15 +238,62 @@ public:
     }
 
 private:
-    bool holdsKeyword(const char* line, std::size_t length, std::size_t start) const {
-        return mayHoldKeyword(line, length, readable_ - start) && holdsStatementKeyword(std::string_view(line, length));
+    // What the line step does with the line from `start` to `end`, its output written at
+    // `out`; gives back where that output ends. `starts` holds where reminder words may begin
+    // in its first 64 bytes. A short line may use the bytes around it that the loop checked.
+    template <bool isShort>
+    [[gnu::always_inline]] char* takeLine(std::size_t start, std::size_t end, std::uint64_t starts, char* out,
+                                          LineState& line) {
+        const std::size_t length = end - start;
+        if (length == 0) return out;  // an empty line: nothing, and follower mode stays as it is
+        const char* bytes = in_ + start;
+        if (line.follower) {
+            if (!(mayHoldKeyword(bytes, length, isShort ? length + shortCopy : readable_ - start) &&
+                  holdsStatementKeyword(std::string_view(bytes, length)))) {
+                // A data line of a FUNCTION: copied without a number, less one leading blank.
+                return write<isShort>(out, start + (bytes[0] == ' ' ? 1 : 0), end);
+            }
+            line.follower = false;
+            state_.followerState = 0.0f;
+        }
+        if (isCommentLine(bytes)) return write<isShort>(out, start, end);
+        // A statement line: the counter's text, then what follows the old number.
+        const std::size_t rest = start + oldNumberLength(bytes);
+        std::memcpy(out, line.counter.bytes(), CounterText::room);
+        const std::size_t numberSize = line.counter.size();
+        // The counter moves on before the line is kept, so a sum that overflows leaves the
+        // line unwritten, as the line step does.
+        line.counter.advance();
+        out += numberSize;
+        line.statementSeen = true;
+        line.transferPosition = 0;
+        if (isShort) starts &= (std::uint64_t{1} << length) - 1;
+        if (!isShort || starts != 0) noteReminders(start, starts, rest, end, numberSize, line);
+        return write<isShort>(out, rest, end);
     }
 
-    // The bytes from `from` to `end` and CR LF, at `out`; gives back where they end. When the
-    // line ends in CR LF in the input those are copied with it, and written once more to be sure.
+    // Out of line, and with the state passed by value, so that the loop's locals stay in
+    // registers.
+    struct LongLine {
+        char* out;
+        LineState line;
+    };
+    [[gnu::noinline]] LongLine takeLongLine(std::size_t start, std::size_t end, std::uint64_t starts, char* out,
+                                            LineState line) {
+        out = takeLine<false>(start, end, starts, out, line);
+        return {out, line};
+    }
+
+    // The bytes from `from` to `end` and CR LF, at `out`; gives back where they end. A line
+    // that ends in CR LF in the input has them copied with it, and written once more to be sure.
+    template <bool isShort>
     char* write(char* out, std::size_t from, std::size_t end) const {
         const std::size_t length = end - from;
-        copyBytes(out, in_ + from, length + 2, from + shortCopy <= readable_);
+        if (isShort) {
+            copyShort(out, in_ + from);
+        } else {
+            std::memcpy(out, in_ + from, length);
+        }
         out[length] = carriageReturn;
         out[length + 1] = lineFeed;
         return out + length + 2;
@@ -282,10 +307,12 @@ private:
         return end - at >= 8 && load64(in_ + at) == word;
     }
 
-    // The reminder words at the places the scan marked: `starts` holds those of the line's
-    // first 64 bytes, counted from `start`; a longer line has the rest looked up. The old
-    // number holds none of them, so every place found lies in the rest.
-    Found findReminders(std::size_t start, std::uint64_t starts, std::size_t end) {
+    // The reminder search on the rewritten statement line, whose rest starts after
+    // `numberSize` bytes. The scan marked where the words may begin: `starts` for the first 64
+    // bytes from `start`, looked up beyond them. The old number holds none of the bytes sought,
+    // so every place lies in the rest.
+    void noteReminders(std::size_t start, std::uint64_t starts, std::size_t rest, std::size_t end,
+                       std::size_t numberSize, LineState& line) {
         Found found;
         for (; starts != 0; starts &= starts - 1) {
             noteWordAt(start + static_cast<std::size_t>(std::countr_zero(starts)), end, found);
@@ -293,7 +320,17 @@ private:
         for (std::size_t at = start + 64; at < end; ++at) {
             if (scanned_.wordStartAt(at)) noteWordAt(at, end, found);
         }
-        return found;
+        ReminderFlags& flags = state_.reminders;
+        if (found.transferFound) {
+            line.transferPosition = static_cast<Whole>(numberSize + (found.transfer - rest) + 1);
+            if (std::memchr(in_ + found.transfer, '.', end - found.transfer) != nullptr) flags.fractionalTransfer = 1.0f;
+        }
+        if (found.function) {
+            const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
+            if (holdsRandom(rest + skip, end)) flags.randomFunction = 1.0f;
+            line.follower = true;
+            state_.followerState = 1.0f;
+        }
     }
 
     // The first two bytes of a reminder word stand at `at`: which word, if any, is there.
@@ -318,20 +355,6 @@ private:
         }
     }
 
-    // The flags of what was found; true when a FUNCTION switches follower mode on. The
-    // rewritten line's rest starts after `numberSize` bytes, which decides where "RN" counts.
-    bool noteReminders(const Found& found, std::size_t rest, std::size_t end, std::size_t numberSize) {
-        ReminderFlags& flags = state_.reminders;
-        if (found.transferFound && std::memchr(in_ + found.transfer, '.', end - found.transfer) != nullptr) {
-            flags.fractionalTransfer = 1.0f;
-        }
-        if (!found.function) return false;
-        const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
-        if (holdsRandom(rest + skip, end)) flags.randomFunction = 1.0f;
-        state_.followerState = 1.0f;
-        return true;
-    }
-
     bool holdsRandom(std::size_t from, std::size_t end) const {
         for (std::size_t at = from; at + 1 < end; ++at) {
             if (in_[at] == 'R' && in_[at + 1] == 'N') return true;
@@ -342,8 +365,8 @@ private:
     const ScannedBlock scanned_;
     PassState& state_;
     const char* const in_;
-    const std::size_t fill_;
     const std::size_t readable_;
+    const std::size_t endLimit_;
     char* const outEnd_;
 };
 
@@ -353,7 +376,7 @@ void renumberWholeLines(WholeLinePass& pass, PassState& state, FileTable& files)
     const InputBlock input = lendInputBlock(files, oldModelFile);
     if (input.position >= input.fill) return;
     const OutputBlock output = lendOutputBlock(files, newModelFile);
-    if (output.capacity - output.fill < outputSlack) return;
+    if (output.capacity - output.fill < shortLineRoom) return;
     if (!pass.scanned || pass.scannedBlock != input.serial || pass.scannedFrom > input.position) {
         pass.scan.scan(input.bytes, input.position, input.fill);
         pass.scanned = true;

@@ -85,6 +85,25 @@ void scanWordsSse2(const char* bytes, std::size_t words, std::uint64_t* lineByte
     }
 }
 
+// A whole word at a time, the compares giving bit masks straight away; the second byte of a
+// pair is compared only where the first one stands.
+#define RENUMBER_IS(v, c) _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c))
+#define RENUMBER_PAIR(a, b, first, second) _mm512_mask_cmpeq_epi8_mask(RENUMBER_IS(a, first), b, _mm512_set1_epi8(second))
+
+[[gnu::target("avx512bw")]] void scanWordsAvx512(const char* bytes, std::size_t words, std::uint64_t* lineBytes,
+                                                 std::uint64_t* wordStarts) {
+    for (std::size_t w = 0; w < words; ++w) {
+        const __m512i a = _mm512_loadu_si512(bytes + w * wordBytes);
+        const __m512i b = _mm512_loadu_si512(bytes + w * wordBytes + 1);
+        lineBytes[w] = RENUMBER_IS(a, 13) | RENUMBER_IS(a, 10) | RENUMBER_IS(a, 0) | RENUMBER_IS(a, 26);
+        wordStarts[w] = RENUMBER_PAIR(a, b, 'R', 'M') | RENUMBER_PAIR(a, b, 'V', 'A') | RENUMBER_PAIR(a, b, 'T', 'R') |
+                        RENUMBER_PAIR(a, b, 'F', 'U');
+    }
+}
+
+#undef RENUMBER_PAIR
+#undef RENUMBER_IS
+
 ScannedWord scanOneWord(const char* bytes) noexcept {
     return scanWordSse2(bytes);
 }
@@ -112,12 +131,14 @@ ScanWords scanWordsWith(ScanInstructions instructions) {
 #if defined(RENUMBER_SCAN_X86) && defined(__SSE2__)
         case ScanInstructions::Sse2: return scanWordsSse2;
         case ScanInstructions::Avx2: return scanWordsAvx2;
+        case ScanInstructions::Avx512: return scanWordsAvx512;
 #endif
         default: return scanWordsByBytes;
     }
 }
 
 ScanInstructions bestInstructions() {
+    if (processorHas(ScanInstructions::Avx512)) return ScanInstructions::Avx512;
     if (processorHas(ScanInstructions::Avx2)) return ScanInstructions::Avx2;
     if (processorHas(ScanInstructions::Sse2)) return ScanInstructions::Sse2;
     return ScanInstructions::Bytes;
@@ -136,6 +157,9 @@ bool processorHas(ScanInstructions instructions) {
             // May run before the constructors that would otherwise have set up the answers.
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx2");
+        case ScanInstructions::Avx512:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512bw");
 #endif
         case ScanInstructions::Best:
         case ScanInstructions::Bytes: return true;

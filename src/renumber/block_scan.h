@@ -14,7 +14,7 @@ namespace renumber {
 
 /// The instructions a scan may be made with; the best the processor has is used unless one is
 /// named (the tests name each).
-enum class ScanInstructions { Best, Bytes, Sse2, Avx2 };
+enum class ScanInstructions { Best, Bytes, Sse2, Avx2, Avx512 };
 bool processorHas(ScanInstructions instructions);
 
 /// The bits of one line's first 64 bytes, from its start on.

@@ -41,7 +41,7 @@ inline std::uint64_t subtract(std::uint64_t a, std::uint64_t b) noexcept {
 }
 /// The count of digits, 1 for 0.
 inline int count(std::uint64_t word) noexcept {
-    return (std::bit_width(word | 1u) + 7) / 8;
+    return static_cast<int>((static_cast<unsigned>(std::bit_width(word | 1u)) + 7u) / 8u);
 }
 
 }  // namespace digit_words
@@ -101,12 +101,12 @@ private:
             size_ = 6;
             return;
         }
-        const int kept = 7 - std::countr_zero(seven) / 8;
+        const auto kept = 7u - static_cast<unsigned>(std::countr_zero(seven)) / 8u;
         // Highest first: the first digit, the point, the six after it.
         const std::uint64_t digits = __builtin_bswap64(seven << 8) | digit_words::zeroCharacters;
         const std::uint64_t head = (digits & 0xFFu) | (((digits & ~std::uint64_t{0xFF}) | '.') << 8);
         std::memcpy(text_, &head, sizeof head);
-        const std::size_t at = kept > 1 ? 1 + static_cast<std::size_t>(kept) : 1;
+        const std::size_t at = kept > 1 ? 1 + std::size_t{kept} : 1;
         std::memcpy(text_ + at, "E+07 ", 5);
         size_ = at + 5;
     }
