@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
 
 #include "renumber/line_step.h"
 #include "services/files/block_access.h"
@@ -29,10 +28,11 @@ constexpr bool loneLineFeedEndsLine = false;
 // The longest number text is 13 bytes; a line up to this long is sure to fit with its new
 // number, and longer ones go to the line step, which stops the run where they do not.
 constexpr std::size_t longestWholeLine = TextValue::maxLength - 13 - 1;
-// Lines up to this long, nearly all of them, are copied as one piece of `shortCopy` bytes:
-// their bytes and CR LF fit in it.
+// Lines shorter than the places a look at the scan's bits gives, nearly all of them, are
+// copied as one piece of `shortCopy` bytes: their bytes and CR LF fit in it.
 constexpr std::size_t shortCopy = 64;
-constexpr std::size_t longestShortLine = shortCopy - 2;
+constexpr std::size_t longestShortLine = LineBits::places - 1;
+static_assert(longestShortLine + 2 <= shortCopy);
 // The most a short line makes the loop write past its place in the new model file's block:
 // the counter's text stored whole, then the copy after the longest number text.
 constexpr std::size_t shortLineRoom = 13 + shortCopy;
@@ -66,12 +66,6 @@ std::size_t oldNumberLengthByBytes(const char* line) {
     return at;
 }
 
-std::uint32_t load32(const char* at) {
-    std::uint32_t bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
-    return bytes;
-}
-
 std::uint64_t load64(const char* at) {
     std::uint64_t bytes;
     std::memcpy(&bytes, at, sizeof bytes);
@@ -80,8 +74,9 @@ std::uint64_t load64(const char* at) {
 
 // The first bytes of a text as they lie in memory, for comparing with one load.
 template <std::size_t size>
-constexpr auto bytesOf(std::string_view text) {
-    std::conditional_t<size == 8, std::uint64_t, std::uint32_t> bytes = 0;
+constexpr std::uint64_t bytesOf(std::string_view text) {
+    static_assert(size <= 8);
+    std::uint64_t bytes = 0;
     for (std::size_t i = size; i-- > 0;) bytes = (bytes << 8) | static_cast<unsigned char>(text[i]);
     return bytes;
 }
@@ -128,7 +123,44 @@ __m128i inRange(__m128i v, char low, int count) {
     return (keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at))) & inLine) != 0;
 }
 
+// Whether `c` stands from `from` to before `end`; up to 15 bytes past `end` are read.
+bool holdsByte(const char* from, const char* end, char c) {
+    const __m128i sought = _mm_set1_epi8(c);
+    for (; from < end; from += 16) {
+        const unsigned found = maskOf(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), sought));
+        const auto left = static_cast<std::size_t>(end - from);
+        if ((left >= 16 ? found : found & ((1u << left) - 1)) != 0) return true;
+    }
+    return false;
+}
+
+// Whether `first` and then `second` stand from `from` to before `end`; up to 16 bytes past
+// `end` are read.
+bool holdsPair(const char* from, const char* end, char first, char second) {
+    const __m128i firsts = _mm_set1_epi8(first);
+    const __m128i seconds = _mm_set1_epi8(second);
+    for (; from + 1 < end; from += 16) {
+        const unsigned found =
+            maskOf(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), firsts),
+                                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1)), seconds)));
+        const auto left = static_cast<std::size_t>(end - from - 1);  // places where a pair fits
+        if ((left >= 16 ? found : found & ((1u << left) - 1)) != 0) return true;
+    }
+    return false;
+}
+
 #else
+
+bool holdsByte(const char* from, const char* end, char c) {
+    return std::memchr(from, c, static_cast<std::size_t>(end - from)) != nullptr;
+}
+
+bool holdsPair(const char* from, const char* end, char first, char second) {
+    for (; from + 1 < end; ++from) {
+        if (from[0] == first && from[1] == second) return true;
+    }
+    return false;
+}
 
 [[gnu::always_inline]] inline std::size_t oldNumberLength(const char* line) {
     return oldNumberLengthByBytes(line);
@@ -167,12 +199,17 @@ struct Progress {
     char* out;             // in the new model file's block
 };
 
-// What the lines change as they go, held in locals of the loop.
+// What the lines change as they go, held in locals of the loop; the reminder flags found go
+// into the pass state when the loop ends.
 struct LineState {
     CounterText counter;
     bool follower;
     bool statementSeen = false;
     Whole transferPosition = 0;  // of the latest statement line
+    bool randomFunction = false;
+    bool fractionalTransfer = false;
+    bool variable = false;
+    bool rmult = false;
 };
 
 // What the reminder search found in one statement line.
@@ -180,6 +217,8 @@ struct Found {
     std::size_t transfer = 0;
     bool transferFound = false;
     bool function = false;
+    bool variable = false;
+    bool rmult = false;
 };
 
 // The lines of one call. What they change is held in locals of run(), where the compiler can
@@ -205,6 +244,11 @@ public:
             progress = at;
             counter = line.counter;
             if (line.statementSeen) state_.transferPosition = wholeToNumber(line.transferPosition);
+            ReminderFlags& flags = state_.reminders;
+            if (line.randomFunction) flags.randomFunction = 1.0f;
+            if (line.fractionalTransfer) flags.fractionalTransfer = 1.0f;
+            if (line.variable) flags.variable = 1.0f;
+            if (line.rmult) flags.rmult = 1.0f;
         };
         try {
             for (;;) {
@@ -240,7 +284,7 @@ public:
 private:
     // What the line step does with the line from `start` to `end`, its output written at
     // `out`; gives back where that output ends. `starts` holds where reminder words may begin
-    // in its first 64 bytes. A short line may use the bytes around it that the loop checked.
+    // in its first places. A short line may use the bytes around it that the loop checked.
     template <bool isShort>
     [[gnu::always_inline]] char* takeLine(std::size_t start, std::size_t end, std::uint64_t starts, char* out,
                                           LineState& line) {
@@ -267,7 +311,7 @@ private:
         out += numberSize;
         line.statementSeen = true;
         line.transferPosition = 0;
-        if (isShort) starts &= (std::uint64_t{1} << length) - 1;
+        if (isShort) starts &= (std::uint64_t{1} << length) - 1;  // the places of the line itself
         if (!isShort || starts != 0) noteReminders(start, starts, rest, end, numberSize, line);
         return write<isShort>(out, rest, end);
     }
@@ -299,67 +343,45 @@ private:
         return out + length + 2;
     }
 
-    // The reminder word whose first two bytes stand at `at`, ending before `end`.
-    bool holdsRmult(std::size_t at, std::size_t end) const {
-        return end - at >= rmultWord.size() && load32(in_ + at) == bytesOf<4>(rmultWord) && in_[at + 4] == 'T';
-    }
-    bool holdsWord(std::size_t at, std::size_t end, std::uint64_t word) const {
-        return end - at >= 8 && load64(in_ + at) == word;
-    }
-
     // The reminder search on the rewritten statement line, whose rest starts after
-    // `numberSize` bytes. The scan marked where the words may begin: `starts` for the first 64
-    // bytes from `start`, looked up beyond them. The old number holds none of the bytes sought,
-    // so every place lies in the rest.
+    // `numberSize` bytes. The scan marked where the words may begin: `starts` for the first
+    // places from `start`, looked up beyond them. The old number holds none of the bytes sought,
+    // so every place lies in the rest. The bytes up to 16 past `end` may be read.
     void noteReminders(std::size_t start, std::uint64_t starts, std::size_t rest, std::size_t end,
                        std::size_t numberSize, LineState& line) {
         Found found;
         for (; starts != 0; starts &= starts - 1) {
             noteWordAt(start + static_cast<std::size_t>(std::countr_zero(starts)), end, found);
         }
-        for (std::size_t at = start + 64; at < end; ++at) {
+        for (std::size_t at = start + LineBits::places; at < end; ++at) {
             if (scanned_.wordStartAt(at)) noteWordAt(at, end, found);
         }
-        ReminderFlags& flags = state_.reminders;
+        line.variable |= found.variable;
+        line.rmult |= found.rmult;
         if (found.transferFound) {
             line.transferPosition = static_cast<Whole>(numberSize + (found.transfer - rest) + 1);
-            if (std::memchr(in_ + found.transfer, '.', end - found.transfer) != nullptr) flags.fractionalTransfer = 1.0f;
+            line.fractionalTransfer |= holdsByte(in_ + found.transfer, in_ + end, '.');
         }
         if (found.function) {
             const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
-            if (holdsRandom(rest + skip, end)) flags.randomFunction = 1.0f;
+            line.randomFunction |= holdsPair(in_ + rest + skip, in_ + end, 'R', 'N');
             line.follower = true;
             state_.followerState = 1.0f;
         }
     }
 
-    // The first two bytes of a reminder word stand at `at`: which word, if any, is there.
-    void noteWordAt(std::size_t at, std::size_t end, Found& found) {
-        ReminderFlags& flags = state_.reminders;
-        switch (in_[at]) {
-            case 'R':
-                if (holdsRmult(at, end)) flags.rmult = 1.0f;
-                break;
-            case 'V':
-                if (holdsWord(at, end, bytesOf<8>(variableWord))) flags.variable = 1.0f;
-                break;
-            case 'T':
-                if (!found.transferFound && holdsWord(at, end, bytesOf<8>(transferWord))) {
-                    found.transfer = at;
-                    found.transferFound = true;
-                }
-                break;
-            default:
-                if (holdsWord(at, end, bytesOf<8>(functionWord))) found.function = true;
-                break;
-        }
-    }
-
-    bool holdsRandom(std::size_t from, std::size_t end) const {
-        for (std::size_t at = from; at + 1 < end; ++at) {
-            if (in_[at] == 'R' && in_[at + 1] == 'N') return true;
-        }
-        return false;
+    // Which reminder word stands at `at`, where the scan saw its first two bytes, if any. No
+    // branch decides which: what a line holds is anyone's guess. The 8 bytes at `at` may be read.
+    void noteWordAt(std::size_t at, std::size_t end, Found& found) const {
+        const std::uint64_t bytes = load64(in_ + at);
+        const std::size_t room = end - at;
+        const bool fits = room >= 8;
+        found.rmult |= (room >= rmultWord.size()) & ((bytes & 0xFF'FFFF'FFFFu) == bytesOf<5>(rmultWord));
+        found.variable |= fits & (bytes == bytesOf<8>(variableWord));
+        found.function |= fits & (bytes == bytesOf<8>(functionWord));
+        const bool transfer = fits & (bytes == bytesOf<8>(transferWord)) & !found.transferFound;
+        found.transfer = transfer ? at : found.transfer;
+        found.transferFound |= transfer;
     }
 
     const ScannedBlock scanned_;

@@ -8,17 +8,22 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace renumber {
+
+// The bit maps are also read byte by byte, lowest address first.
+static_assert(std::endian::native == std::endian::little);
 
 /// The instructions a scan may be made with; the best the processor has is used unless one is
 /// named (the tests name each).
 enum class ScanInstructions { Best, Bytes, Sse2, Avx2, Avx512 };
 bool processorHas(ScanInstructions instructions);
 
-/// The bits of one line's first 64 bytes, from its start on.
+/// The bits of the first `LineBits::places` bytes from a line's start, the start in bit 0.
 struct LineBits {
+    static constexpr std::size_t places = 56;
     std::uint64_t lineBytes;
     std::uint64_t wordStarts;
 };
@@ -30,30 +35,34 @@ public:
     ScannedBlock(const std::uint64_t* lineBytes, const std::uint64_t* wordStarts) noexcept
         : lineBytes_(lineBytes), wordStarts_(wordStarts) {}
 
-    /// The bits of the 64 bytes from `at` on; `at` lies within the bytes scanned.
+    /// The bits of the places from `at` on; `at` lies within the bytes scanned.
     LineBits bitsAt(std::size_t at) const noexcept {
-        // From the word `at` lies in and the next one, shifted in two steps so that none is
-        // by 64.
-        const std::size_t word = at / 64;
-        const unsigned offset = at % 64;
-        return {(lineBytes_[word] >> offset) | ((lineBytes_[word + 1] << 1) << (63 - offset)),
-                (wordStarts_[word] >> offset) | ((wordStarts_[word + 1] << 1) << (63 - offset))};
+        return {placesFrom(lineBytes_, at), placesFrom(wordStarts_, at)};
     }
 
     /// The first byte 13, 10, 0 or 26 at `at` or after it; `fill` or more when there is none
     /// before the end of the bytes scanned.
     std::size_t nextLineByte(std::size_t at) const noexcept {
-        const std::uint64_t bits = bitsAt(at).lineBytes;
+        const std::uint64_t bits = placesFrom(lineBytes_, at);
         if (bits != 0) return at + static_cast<std::size_t>(std::countr_zero(bits));
-        std::size_t word = at / 64 + 1;
-        while (lineBytes_[word] == 0) ++word;  // the word past the end has its bits set
-        return word * 64 + static_cast<std::size_t>(std::countr_zero(lineBytes_[word]));
+        std::size_t word = at / 64;
+        std::uint64_t rest = lineBytes_[word] & (~std::uint64_t{0} << (at % 64));
+        while (rest == 0) rest = lineBytes_[++word];  // the word past the end has its bits set
+        return word * 64 + static_cast<std::size_t>(std::countr_zero(rest));
     }
 
     /// Whether a reminder word may begin at `at`.
     bool wordStartAt(std::size_t at) const noexcept { return (wordStarts_[at / 64] >> (at % 64)) & 1u; }
 
 private:
+    // The maps are read as bytes too: the eight from the one that holds the bit of `at` give
+    // at least `LineBits::places` bits from it, with one load and one shift.
+    static std::uint64_t placesFrom(const std::uint64_t* bits, std::size_t at) noexcept {
+        std::uint64_t word;
+        std::memcpy(&word, reinterpret_cast<const unsigned char*>(bits) + at / 8, sizeof word);
+        return (word >> (at % 8)) & ((std::uint64_t{1} << LineBits::places) - 1);
+    }
+
     const std::uint64_t* lineBytes_;
     const std::uint64_t* wordStarts_;
 };
