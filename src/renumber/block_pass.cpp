@@ -268,9 +268,7 @@ public:
                     at.out = takeLine<true>(start, end, bits.wordStarts, at.out, line);
                 } else {
                     if (length > longestWholeLine || room < length + CounterText::room + 2) break;
-                    const LongLine taken = takeLongLine(start, end, bits.wordStarts, at.out, line);
-                    at.out = taken.out;
-                    line = taken.line;
+                    at.out = takeLine<false>(start, end, bits.wordStarts, at.out, line);
                 }
                 at.position = next;
             }
@@ -314,18 +312,6 @@ private:
         if (isShort) starts &= (std::uint64_t{1} << length) - 1;  // the places of the line itself
         if (!isShort || starts != 0) noteReminders(start, starts, rest, end, numberSize, line);
         return write<isShort>(out, rest, end);
-    }
-
-    // Out of line, and with the state passed by value, so that the loop's locals stay in
-    // registers.
-    struct LongLine {
-        char* out;
-        LineState line;
-    };
-    [[gnu::noinline]] LongLine takeLongLine(std::size_t start, std::size_t end, std::uint64_t starts, char* out,
-                                            LineState line) {
-        out = takeLine<false>(start, end, starts, out, line);
-        return {out, line};
     }
 
     // The bytes from `from` to `end` and CR LF, at `out`; gives back where they end. A line
