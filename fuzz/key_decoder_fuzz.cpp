@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Decoding atOnce = decodeAtOnce(all, utf8, now);
     const Decoding byteByByte = decodeByteByByte(all, utf8, now);
     check(sameKeys(atOnce.keys, byteByByte.keys),
-          [&] { return "'" + visible(all) + "' gives other keys fed byte by byte than at once"; });
+          [&] { return "'" + showEscapes(all) + "' gives other keys fed byte by byte than at once"; });
     check(atOnce.keys.size() <= all.size(), "more keys than bytes");
     for (const Key& key : atOnce.keys) checkKnownKey(key);
 

@@ -9,12 +9,13 @@
 
 #include "file_service_fixture.h"
 #include "fuzz_check.h"
-#include "model_lines.h"
 #include "services/errors/run_error.h"
 #include "services/files/model_files.h"
+#include "support/model_lines.h"
 
 using namespace renumber;
 using namespace renumber::fuzz;
+using namespace renumber::testing;
 
 namespace {
 
@@ -54,8 +55,8 @@ void checkLines(const Reading& reading, const ModelLines& expected) {
     check(reading.lines.size() == expected.lines.size(), "a different number of lines was read");
     for (std::size_t i = 0; i < expected.lines.size(); ++i) {
         check(reading.lines[i] == expected.lines[i], [&] {
-            return "line " + std::to_string(i + 1) + " read as '" + visible(reading.lines[i]) +
-                   "', expected '" + visible(expected.lines[i]) + "'";
+            return "line " + std::to_string(i + 1) + " read as '" + showEscapes(reading.lines[i]) +
+                   "', expected '" + showEscapes(expected.lines[i]) + "'";
         });
     }
 }

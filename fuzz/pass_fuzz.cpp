@@ -14,16 +14,17 @@
 
 #include "file_service_fixture.h"
 #include "fuzz_check.h"
-#include "model_lines.h"
 #include "renumber/pass_state.h"
 #include "renumber/renumber_driver.h"
 #include "renumber/statement_keywords.h"
 #include "services/errors/run_error.h"
 #include "services/files/model_files.h"
 #include "services/text/number.h"
+#include "support/model_lines.h"
 
 using namespace renumber;
 using namespace renumber::fuzz;
+using namespace renumber::testing;
 
 namespace {
 
@@ -159,8 +160,8 @@ std::string firstDifference(const std::string& written, const std::string& expec
     while (at < written.size() && at < expected.size() && written[at] == expected[at]) ++at;
     const std::size_t from = at < 40 ? 0 : at - 40;
     return "the new model file differs at byte " + std::to_string(at) + ": written '" +
-           visible(std::string_view(written).substr(from, 80)) + "', expected '" +
-           visible(std::string_view(expected).substr(from, 80)) + "'";
+           showEscapes(std::string_view(written).substr(from, 80)) + "', expected '" +
+           showEscapes(std::string_view(expected).substr(from, 80)) + "'";
 }
 
 bool sameFlag(Number flag, bool expected) {

@@ -19,12 +19,6 @@ using namespace std::string_literals;
 
 const fs::path binary{RENUMBER_BINARY_PATH};
 
-std::string answers(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const auto& line : lines) bytes += line + "\r";
-    return bytes;
-}
-
 // The transcript of a run that goes all the way through with the given report lines.
 std::string fullTranscript(const std::string& oldSpec, const std::string& newSpec,
                            const std::string& start, const std::string& increment,
@@ -160,15 +154,6 @@ TEST(PipeRun, RefusedAnswersAreAskedAgain) {
               "Renumbering the Line Numbers...   \r\n\r\n\r\nReminders:\r\n\r\n"
               "Please Set the ZELTRAN Compatibility Setting.\r\n\r\nDone. Press <Enter>. x\r\n");
     EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "31 A\r\n");
-}
-
-// The report line: "<message> in module TAVRO    at address XXXX:XXXX".
-std::string reportPattern(const std::string& message) {
-    return "\r\n" + message + " in module TAVRO    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$";
-}
-
-bool endsWithReport(const std::string& output, const std::string& message) {
-    return std::regex_search(output, std::regex(reportPattern(message)));
 }
 
 TEST(PipeRunFailure, MissingOldModelStopsBeforeTheNumbers) {

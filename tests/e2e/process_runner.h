@@ -1,11 +1,13 @@
 #pragma once
-// Runs the real binary as a user's script would: answers piped into standard input,
-// standard output captured, in a working directory of the test's own.
+// What the end-to-end tests share: the real binary run as a user's script would run it
+// (answers piped into standard input, standard output captured, in a working directory of the
+// test's own), the answers of such a script, and the report line it may end with.
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace renumber::testing {
 
@@ -39,5 +41,12 @@ private:
 
 std::string readFileBytes(const std::filesystem::path& file);
 void writeFileBytes(const std::filesystem::path& file, std::string_view bytes);
+
+/// The standard input of a script: each answer followed by the Enter byte 13.
+std::string answers(const std::vector<std::string>& lines);
+
+/// Whether `output` ends with the report line of `message` and its line breaks:
+/// "<message> in module TAVRO    at address XXXX:XXXX".
+bool endsWithReport(const std::string& output, const std::string& message);
 
 }  // namespace renumber::testing

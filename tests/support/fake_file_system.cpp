@@ -1,4 +1,4 @@
-#include "services/files/fake_file_system.h"
+#include "support/fake_file_system.h"
 
 #include <algorithm>
 #include <cstring>

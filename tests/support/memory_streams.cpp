@@ -1,4 +1,4 @@
-#include "services/console/memory_streams.h"
+#include "support/memory_streams.h"
 
 namespace renumber {
 

@@ -1,4 +1,4 @@
-#include "services/console/memory_terminal.h"
+#include "support/memory_terminal.h"
 
 #include <algorithm>
 

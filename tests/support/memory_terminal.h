@@ -1,7 +1,6 @@
 #pragma once
-// A terminal that lives in memory: W x H cells of PC character codes, a cursor, a count of
-// bells and a script of keys. The tests read the screen back from it, and the program uses
-// it as the screen nobody sees when neither standard input nor standard output is a terminal.
+// A terminal that lives in memory, for the tests of the console: W x H cells of PC character
+// codes, a cursor, a count of bells and a script of keys. The tests read the screen back from it.
 
 #include <deque>
 #include <string>

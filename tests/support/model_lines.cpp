@@ -1,6 +1,6 @@
-#include "model_lines.h"
+#include "support/model_lines.h"
 
-namespace renumber::fuzz {
+namespace renumber::testing {
 
 std::string expandModel(std::string_view bytes) {
     constexpr unsigned char repeatMark = 0xFE;
@@ -49,4 +49,4 @@ ModelLines splitModel(std::string_view content) {
     return result;
 }
 
-}  // namespace renumber::fuzz
+}  // namespace renumber::testing

@@ -1,14 +1,14 @@
 #pragma once
-// The model text as the fuzz targets of the file service and the pass see it: fuzz bytes
-// widened into a model, and the lines a model holds by the line rules, worked out directly
-// from the bytes so the file service can be checked against it.
+// The lines a model holds by the line rules, worked out directly from its bytes, so the file
+// service can be checked against them by its tests and its fuzz target; and fuzz bytes
+// widened into a model.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace renumber::fuzz {
+namespace renumber::testing {
 
 /// The longest line the reader delivers; one byte more stops the run.
 inline constexpr std::size_t longestModelLine = 32766;
@@ -31,4 +31,4 @@ struct ModelLines {
 /// 13 right after a run of 10s; 0 is dropped; 26 ends the file.
 ModelLines splitModel(std::string_view content);
 
-}  // namespace renumber::fuzz
+}  // namespace renumber::testing

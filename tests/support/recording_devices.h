@@ -1,13 +1,11 @@
 #pragma once
-// Small helpers shared by the tests of the file service.
-
-#include <gtest/gtest.h>
+// What the tests of the file service put where the console stands for SCRN: and CONS:, and
+// how they read a file back line by line.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "services/errors/run_error.h"
 #include "services/files/console_devices.h"
 #include "services/files/file_table.h"
 #include "services/files/model_files.h"
@@ -23,18 +21,6 @@ public:
     std::string standardOutput;
     int screenWrites = 0;
 };
-
-/// The code `action` raises; a test failure when it raises nothing.
-template <typename Action>
-ErrorCode errorRaisedBy(Action&& action) {
-    try {
-        action();
-    } catch (const RunError& error) {
-        return error.code;
-    }
-    ADD_FAILURE() << "no error was raised";
-    return ErrorCode{};
-}
 
 /// Every line of the file open for reading as `fileNumber`, read to its end.
 inline std::vector<std::string> readAllLines(FileTable& files, Whole fileNumber) {

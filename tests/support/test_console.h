@@ -1,13 +1,13 @@
 #pragma once
-// A console over an in-memory terminal and in-memory streams, for the tests of this folder.
+// A console over an in-memory terminal and in-memory streams, for every test that needs one.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "services/console/console_state.h"
-#include "services/console/memory_streams.h"
-#include "services/console/memory_terminal.h"
+#include "support/memory_streams.h"
+#include "support/memory_terminal.h"
 
 namespace renumber {
 
@@ -47,7 +47,9 @@ struct TestConsole {
           streams(*streamsOwned),
           handle(makeConsole(std::move(terminalOwned), std::move(streamsOwned), setup.inputFromConsole,
                              setup.outputToConsole)),
-          console(*handle) {}
+          console(*handle) {
+        console.finalKeyPause = std::chrono::milliseconds(0);
+    }
 
     CellPosition cursor() const { return {console.screen.row, console.screen.column}; }
 

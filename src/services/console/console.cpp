@@ -12,8 +12,6 @@ namespace renumber {
 
 namespace {
 
-constexpr auto finalWaitPause = std::chrono::milliseconds(100);
-
 int cellsLeftInRow(int column, int width) {
     return std::max(0, width - column + 1);
 }
@@ -108,23 +106,6 @@ void soundBell(Console& console) {
     }
 }
 
-void stepBack(Console& console) {
-    ConsoleScreen& screen = console.screen;
-    if (screen.column > screen.width) {
-        screen.column = screen.width;
-    } else if (screen.column > 1) {
-        --screen.column;
-    } else if (screen.row > 1) {
-        --screen.row;
-        screen.column = screen.width;
-    }
-}
-
-void showCursor(Console& console, CursorShape shape) {
-    showScreenCursor(console, shape);
-    flushTerminal(console);
-}
-
 void writeStandardOutput(Console& console, std::string_view bytes) {
     if (console.screen.outputToConsole) {
         showDeviceBytes(console, bytes, true);
@@ -152,7 +133,7 @@ void waitForAnyKey(Console& console) {
     if (!console.screen.inputFromConsole) {
         return;  // bytes of a file or pipe are no answer to a key wait
     }
-    std::this_thread::sleep_for(finalWaitPause);
+    std::this_thread::sleep_for(console.finalKeyPause);
     console.terminal->discardTypeAhead();
     (void)console.terminal->readKey();
 }

@@ -32,8 +32,6 @@ Number enterNumber(Console& console, const TextValue& prompt,
 void writeText(Console& console, std::string_view text);
 void endLine(Console& console);
 void soundBell(Console& console);
-void stepBack(Console& console);
-void showCursor(Console& console, CursorShape shape);
 
 // What the ending of a run needs.
 

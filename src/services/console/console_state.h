@@ -2,6 +2,7 @@
 // The one console of a run: the screen state kept on this side of the terminal, the
 // terminal itself, the standard streams, and the devices SCRN: and CONS: built on them.
 
+#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -19,7 +20,6 @@ struct ConsoleScreen {
     int row = 1;
     int column = 1;  // width + 1: the row is full and the next character wraps first
     bool keyLabelsShown = false;
-    bool cursorVisible = false;
     bool outputToConsole = true;
     bool inputFromConsole = true;
     int streamColumn = 1;  // column of the redirected standard output, for the fit rule
@@ -46,6 +46,9 @@ struct Console {
     std::unique_ptr<Terminal> terminal;
     std::unique_ptr<StandardStreams> streams;
     ConsoleDeviceWriter devices{*this};
+    // The short pause before the final key wait discards the keys typed ahead; tests that
+    // wait for a key make it 0.
+    std::chrono::milliseconds finalKeyPause{100};
     bool restored = false;
 };
 

@@ -5,8 +5,9 @@
 #include <random>
 #include <string>
 
-#include "services/console/console_test_support.h"
 #include "services/errors/run_error.h"
+#include "support/raised_code.h"
+#include "support/test_console.h"
 
 namespace renumber {
 namespace {
@@ -88,25 +89,17 @@ TEST(RedirectedDialogue, InputThatEndsStopsWithInputPastEndOfFile) {
     for (const std::string input : {"", "OLD.GPS", "a,b\r"}) {
         SCOPED_TRACE(input);
         TestConsole t = bothRedirected(input);
-        try {
-            (void)enterText(t.console, text("A: "));
-            ADD_FAILURE() << "no error";
-        } catch (const RunError& error) {
-            EXPECT_EQ(error.code, ErrorCode::InputPastEndOfFile);
-        }
+        EXPECT_EQ(testing::raisedCode([&] { (void)enterText(t.console, text("A: ")); }),
+                  ErrorCode::InputPastEndOfFile);
     }
 }
 
 TEST(RedirectedDialogue, EndOfInputNamesTheCallerOfTheQuestion) {
     TestConsole t = bothRedirected("");
     const auto here = std::source_location::current();
-    try {
-        (void)enterNumber(t.console, text("N: "));  // the line after `here`
-        ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.where.line(), here.line() + 2);
-        EXPECT_STREQ(error.where.file_name(), here.file_name());
-    }
+    const RunError error = testing::raisedError([&] { (void)enterNumber(t.console, text("N: ")); });
+    EXPECT_EQ(error.where.line(), here.line() + 1);
+    EXPECT_STREQ(error.where.file_name(), here.file_name());
 }
 
 TEST(RedirectedDialogue, SpecialBytesOfStandardInput) {
@@ -136,7 +129,7 @@ TEST(RedirectedDialogue, ControlBytesEditTheAnswer) {
         {"ab\x14\x14" "c\r", "abc"},            // Ctrl+T twice
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.input));
+        SCOPED_TRACE(::testing::PrintToString(c.input));
         TestConsole t = bothRedirected(c.input);
         EXPECT_EQ(enterText(t.console, text("")).view(), c.answer);
     }

@@ -57,7 +57,6 @@ EntryKey entryKeyFor(Key key) {
         case KeyName::CtrlEnd: return {EntryAction::DeleteToEnd};
         case KeyName::Insert: return {EntryAction::SwitchInsert};
         case KeyName::Function: return {EntryAction::FunctionKey};
-        case KeyName::CtrlBreak: return {EntryAction::Break};
         case KeyName::Up:
         case KeyName::Down:
         case KeyName::PageUp:

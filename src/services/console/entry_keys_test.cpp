@@ -56,7 +56,7 @@ TEST(EntryKeys, NamedKeys) {
         {KeyName::End, EntryAction::End},                {KeyName::CtrlLeft, EntryAction::WordLeft},
         {KeyName::CtrlRight, EntryAction::WordRight},    {KeyName::CtrlEnd, EntryAction::DeleteToEnd},
         {KeyName::Insert, EntryAction::SwitchInsert},    {KeyName::Function, EntryAction::FunctionKey},
-        {KeyName::CtrlBreak, EntryAction::Break},        {KeyName::Ignored, EntryAction::Ignore},
+        {KeyName::Ignored, EntryAction::Ignore},
         {KeyName::Up, EntryAction::Bell},                {KeyName::Down, EntryAction::Bell},
         {KeyName::PageUp, EntryAction::Bell},            {KeyName::PageDown, EntryAction::Bell},
         {KeyName::CtrlHome, EntryAction::Bell},          {KeyName::CtrlPageUp, EntryAction::Bell},

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/show_escapes.h"
+
 namespace renumber {
 
 void PrintTo(const Key& key, std::ostream* out) {
@@ -14,6 +16,8 @@ void PrintTo(const Key& key, std::ostream* out) {
 }
 
 namespace {
+
+using testing::showEscapes;
 
 constexpr std::string_view esc = "\x1b";
 
@@ -40,14 +44,6 @@ std::vector<Key> decodeAll(std::string_view bytes, bool utf8 = false) {
     decoder.utf8 = utf8;
     feedKeyBytes(decoder, bytes, 0);
     return keysOf(decoder, 1000);
-}
-
-std::string show(std::string_view bytes) {
-    std::string shown;
-    for (char c : bytes) {
-        shown += c == '\x1b' ? std::string("ESC") : std::string(1, c);
-    }
-    return shown;
 }
 
 struct SequenceCase {
@@ -132,7 +128,7 @@ const SequenceCase sequenceCases[] = {
 TEST(KeyDecoderTest, EachTerminalsSequenceGivesItsKey) {
     for (const SequenceCase& sequence : sequenceCases) {
         EXPECT_EQ(decodeAll(sequence.bytes), std::vector<Key>{sequence.key})
-            << show(sequence.bytes) << " (" << sequence.sender << ")";
+            << showEscapes(sequence.bytes) << " (" << sequence.sender << ")";
     }
 }
 
@@ -140,7 +136,7 @@ TEST(KeyDecoderTest, CompleteSequencesNeedNoTimeOut) {
     for (const SequenceCase& sequence : sequenceCases) {
         KeyDecoder decoder;
         feedKeyBytes(decoder, sequence.bytes, 0);
-        EXPECT_EQ(takeKey(decoder, 0), sequence.key) << show(sequence.bytes);
+        EXPECT_EQ(takeKey(decoder, 0), sequence.key) << showEscapes(sequence.bytes);
     }
 }
 
@@ -234,7 +230,7 @@ TEST(KeyDecoderTest, UnknownSequencesAreOneIgnoredKeyAndTypeNothing) {
         "\x1b[1 q",        // an intermediate byte
     };
     for (std::string_view bytes : unknown) {
-        EXPECT_EQ(decodeAll(bytes), std::vector<Key>{named(KeyName::Ignored)}) << show(bytes);
+        EXPECT_EQ(decodeAll(bytes), std::vector<Key>{named(KeyName::Ignored)}) << showEscapes(bytes);
     }
 }
 

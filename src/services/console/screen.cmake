@@ -7,8 +7,6 @@ add_library(renumber_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/entry_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/entry_editing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/entry_line.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/memory_terminal.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/memory_streams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/standard_streams_posix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console_platform_posix.cpp)
 target_include_directories(renumber_console PUBLIC ${RENUMBER_SOURCE_ROOT})
@@ -22,4 +20,4 @@ renumber_add_tests(console_tests
     ${CMAKE_CURRENT_LIST_DIR}/entry_line_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialogue_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standard_streams_posix_test.cpp
-  LIBRARIES renumber_console)
+  LIBRARIES renumber_console renumber_console_doubles)

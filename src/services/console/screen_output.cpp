@@ -122,7 +122,6 @@ void showScreenCursor(Console& console, CursorShape shape) {
     const bool hidden = shape == CursorShape::Hidden;
     const bool unchanged = shape == screen.shownCursorShape &&
                            (hidden || (!screen.shownCursorStale && cell == screen.shownCursorCell));
-    screen.cursorVisible = !hidden;
     if (unchanged) {
         return;
     }

@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "services/console/console_test_support.h"
 #include "services/console/screen_output.h"
 #include "services/errors/run_error.h"
+#include "support/raised_code.h"
+#include "support/test_console.h"
 
 namespace renumber {
 namespace {
@@ -171,13 +172,9 @@ TEST_F(ScreenTest, PlaceCursorRefusesCellsOffTheScreen) {
     };
     placeCursor(t.console, 7, 8);
     for (const Case c : {Case{0, 1}, Case{26, 1}, Case{1, 0}, Case{1, 81}, Case{-1, -1}}) {
-        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
-        try {
-            placeCursor(t.console, c.row, c.column);
-            ADD_FAILURE() << "accepted";
-        } catch (const RunError& error) {
-            EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
-        }
+        SCOPED_TRACE(::testing::Message() << c.row << "," << c.column);
+        EXPECT_EQ(testing::raisedCode([&] { placeCursor(t.console, c.row, c.column); }),
+                  ErrorCode::IllegalFunctionCall);
         EXPECT_EQ(t.cursor(), (CellPosition{7, 8}));
     }
 }
@@ -197,17 +194,6 @@ TEST_F(ScreenTest, PlaceCursorCancelsAPendingWrap) {
     writeText(t.console, "y");
     EXPECT_EQ(t.terminal.cell(1, 80), 'y');
     EXPECT_EQ(t.cursor(), (CellPosition{1, 81}));
-}
-
-TEST_F(ScreenTest, StepBackGoesToTheLastColumnOfTheRowAbove) {
-    placeCursor(t.console, 2, 1);
-    stepBack(t.console);
-    EXPECT_EQ(t.cursor(), (CellPosition{1, 80}));
-    stepBack(t.console);
-    EXPECT_EQ(t.cursor(), (CellPosition{1, 79}));
-    writeText(t.console, "ab");
-    stepBack(t.console);  // from the pending wrap
-    EXPECT_EQ(t.cursor(), (CellPosition{1, 80}));
 }
 
 TEST_F(ScreenTest, ATextThatFitsTheRowIsOneCellWrite) {
@@ -295,7 +281,7 @@ TEST_F(RedirectedOutputTest, FitRuleCountsTheStreamColumn) {
     };
     for (const Case c : {Case{70, 10, false}, Case{70, 11, true}, Case{80, 1, true}, Case{200, 1, true},
                          Case{0, 200, false}}) {
-        SCOPED_TRACE(testing::Message() << c.before << "+" << c.length);
+        SCOPED_TRACE(::testing::Message() << c.before << "+" << c.length);
         TestConsole fresh(ConsoleSetup().outputToStreams());
         writeText(fresh.console, repeated(c.before, 'a'));
         printLine(fresh.console, text(repeated(c.length, 'b')));
@@ -335,7 +321,7 @@ TEST(OddScreenSizes, PrintingStaysOnTheScreen) {
         int height;
     };
     for (const Size s : {Size{1, 1}, Size{1, 25}, Size{80, 1}, Size{80, 2}, Size{255, 255}, Size{3, 2}}) {
-        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
+        SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height);
         TestConsole t(ConsoleSetup().size(s.width, s.height).startAt(s.height, s.width));
         for (int i = 0; i < 30; ++i) {
             printLine(t.console, text(repeated(static_cast<std::size_t>(i * 7), 'a' + static_cast<char>(i % 26))));

@@ -35,7 +35,6 @@ enum class KeyName : std::uint8_t {
     Function,          // F1 to F12 alone; `code` is 1 to 12
     ModifiedFunction,  // F1 to F12 with Shift, Ctrl or Alt; `code` is 1 to 12
     AltCharacter,      // Alt with a letter, digit, "-" or "="; `code` is that character
-    CtrlBreak,
     Ignored,           // a key or sequence without a meaning here
 };
 

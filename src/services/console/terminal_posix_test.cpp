@@ -17,9 +17,12 @@
 #include "services/console/console.h"
 #include "services/errors/run_error.h"
 #include "services/errors/signals.h"
+#include "support/show_escapes.h"
 
 namespace renumber {
 namespace {
+
+using testing::showEscapes;
 
 constexpr std::string_view query = "\x1b[6n";
 constexpr std::string_view hide = "\x1b[?25l";
@@ -30,14 +33,6 @@ constexpr std::string_view regionReset = "\x1b" "7" "\x1b[r" "\x1b" "8";
 
 std::string cup(int row, int column) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
-std::string visible(std::string_view bytes) {
-    std::string shown;
-    for (char c : bytes) {
-        shown += c == '\x1b' ? std::string("ESC") : std::string(1, c);
-    }
-    return shown;
 }
 
 bool sameTermios(const termios& a, const termios& b) {
@@ -132,7 +127,7 @@ protected:
 
 TEST_F(UnixTerminalTest, StartAsksForTheCursorThenHidesItAndSetsTheScrollRegion) {
     openQuietTerminal();
-    EXPECT_EQ(visible(startBytes), visible(std::string(query) + std::string(hide) + "\x1b[1;24r"));
+    EXPECT_EQ(showEscapes(startBytes), showEscapes(std::string(query) + std::string(hide) + "\x1b[1;24r"));
 }
 
 TEST_F(UnixTerminalTest, CursorAtStartComesFromTheReplyAndEarlierKeysAreKept) {
@@ -176,17 +171,17 @@ TEST_F(UnixTerminalTest, SizeFromTheTerminalClampedTo255) {
         openQuietTerminal("xterm", true, c.columns, c.rows);
         EXPECT_EQ(terminal->width(), c.width) << c.columns << "x" << c.rows;
         EXPECT_EQ(terminal->height(), c.height) << c.columns << "x" << c.rows;
-        EXPECT_NE(startBytes.find(c.region), std::string::npos) << visible(startBytes);
+        EXPECT_NE(startBytes.find(c.region), std::string::npos) << showEscapes(startBytes);
     }
 }
 
 TEST_F(UnixTerminalTest, TwoRowTerminalHasNoScrollRegion) {
     openQuietTerminal("xterm", true, 80, 2);
-    EXPECT_EQ(startBytes.find("r"), std::string::npos) << visible(startBytes);
+    EXPECT_EQ(startBytes.find("r"), std::string::npos) << showEscapes(startBytes);
     terminal->writeCells(1, 1, "a");
     terminal->scrollUp(1, 1);
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(cup(1, 1) + "a\r" + std::string(eraseRow)));
+    EXPECT_EQ(showEscapes(output()), showEscapes(cup(1, 1) + "a\r" + std::string(eraseRow)));
 }
 
 TEST_F(UnixTerminalTest, KeyboardThatIsNoTerminalIsRefused) {
@@ -208,7 +203,7 @@ TEST_F(UnixTerminalTest, RowWriteIsOnePlacementPlusGlyphs) {
     openQuietTerminal();
     terminal->writeCells(5, 20, "Renumbering the Line Numbers...   ");
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(cup(5, 20) + "Renumbering the Line Numbers...   "));
+    EXPECT_EQ(showEscapes(output()), showEscapes(cup(5, 20) + "Renumbering the Line Numbers...   "));
 }
 
 TEST_F(UnixTerminalTest, OnlyChangedCellsAreSent) {
@@ -223,7 +218,7 @@ TEST_F(UnixTerminalTest, OnlyChangedCellsAreSent) {
 
     terminal->writeCells(3, 1, "OLD.DAX and mope");
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(cup(3, 7) + "X and mop"));
+    EXPECT_EQ(showEscapes(output()), showEscapes(cup(3, 7) + "X and mop"));
 }
 
 TEST_F(UnixTerminalTest, WritesThatFollowOnNeedNoNewPlacement) {
@@ -231,7 +226,7 @@ TEST_F(UnixTerminalTest, WritesThatFollowOnNeedNoNewPlacement) {
     terminal->writeCells(2, 1, "abc");
     terminal->writeCells(2, 4, "def");
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(cup(2, 1) + "abcdef"));
+    EXPECT_EQ(showEscapes(output()), showEscapes(cup(2, 1) + "abcdef"));
 }
 
 TEST_F(UnixTerminalTest, CharacterTypedAtTheEndOfAnAnswerCostsItsGlyph) {
@@ -245,19 +240,19 @@ TEST_F(UnixTerminalTest, CharacterTypedAtTheEndOfAnAnswerCostsItsGlyph) {
     terminal->writeCells(10, 16, "x");
     terminal->showCursor(10, 17, CursorShape::Underline);
     terminal->flush();
-    EXPECT_EQ(visible(output()), "x");
+    EXPECT_EQ(showEscapes(output()), "x");
 }
 
 TEST_F(UnixTerminalTest, CursorIsHiddenForOutputAndShownWhereAsked) {
     openQuietTerminal();
     terminal->showCursor(4, 9, CursorShape::Underline);
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(cup(4, 9) + "\x1b[3 q" + std::string(show)));
+    EXPECT_EQ(showEscapes(output()), showEscapes(cup(4, 9) + "\x1b[3 q" + std::string(show)));
 
     terminal->showCursor(4, 9, CursorShape::Hidden);
     terminal->writeCells(6, 1, "hi");
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(std::string(hide) + cup(6, 1) + "hi"));
+    EXPECT_EQ(showEscapes(output()), showEscapes(std::string(hide) + cup(6, 1) + "hi"));
 }
 
 TEST_F(UnixTerminalTest, WritesPastTheRightEdgeAreClipped) {
@@ -266,7 +261,7 @@ TEST_F(UnixTerminalTest, WritesPastTheRightEdgeAreClipped) {
     terminal->writeCells(0, 1, "never");
     terminal->writeCells(26, 1, "never");
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(cup(1, 79) + "ab"));
+    EXPECT_EQ(showEscapes(output()), showEscapes(cup(1, 79) + "ab"));
 }
 
 TEST_F(UnixTerminalTest, GlyphsAsUtf8OrAsciiStandIns) {
@@ -291,7 +286,7 @@ TEST_F(UnixTerminalTest, CodeZeroIsABlank) {
     openQuietTerminal();
     terminal->writeCells(1, 1, std::string("a\0b", 3));
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(cup(1, 1) + "a b"));
+    EXPECT_EQ(showEscapes(output()), showEscapes(cup(1, 1) + "a b"));
 }
 
 TEST_F(UnixTerminalTest, ScrollingTheTextAreaIsOneLineFeedAtItsBottom) {
@@ -302,25 +297,25 @@ TEST_F(UnixTerminalTest, ScrollingTheTextAreaIsOneLineFeedAtItsBottom) {
 
     terminal->scrollUp(1, 24);
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(indexDown));  // the cursor is on the bottom row already
+    EXPECT_EQ(showEscapes(output()), showEscapes(indexDown));  // the cursor is on the bottom row already
 
     // The row moved up on the screen, and so it did in the shadow.
     terminal->writeCells(23, 1, "abc");
     terminal->writeCells(24, 1, "abc");
     terminal->flush();
-    EXPECT_EQ(visible(output()), "\rabc");
+    EXPECT_EQ(showEscapes(output()), showEscapes("\rabc"));
 
     terminal->writeCells(3, 1, "x");
     terminal->scrollUp(1, 24);
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(cup(3, 1) + "x" + cup(24, 1) + std::string(indexDown)));
+    EXPECT_EQ(showEscapes(output()), showEscapes(cup(3, 1) + "x" + cup(24, 1) + std::string(indexDown)));
 }
 
 TEST_F(UnixTerminalTest, ScrollingAnotherRegionSetsItForTheOneScroll) {
     openQuietTerminal();
     terminal->scrollUp(1, 25);
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible("\x1b[1;25r" + cup(25, 1) + std::string(indexDown) + "\x1b[1;24r"));
+    EXPECT_EQ(showEscapes(output()), showEscapes("\x1b[1;25r" + cup(25, 1) + std::string(indexDown) + "\x1b[1;24r"));
 }
 
 TEST_F(UnixTerminalTest, BlankingSendsOnlyRowsThatHoldSomething) {
@@ -334,7 +329,7 @@ TEST_F(UnixTerminalTest, BlankingSendsOnlyRowsThatHoldSomething) {
     output();
     terminal->blankRows(1, 25);
     terminal->flush();
-    EXPECT_EQ(visible(output()), visible(cup(3, 5) + std::string(eraseRow)));
+    EXPECT_EQ(showEscapes(output()), showEscapes(cup(3, 5) + std::string(eraseRow)));
 
     terminal->blankRows(1, 25);
     terminal->flush();
@@ -368,7 +363,7 @@ TEST_F(UnixTerminalTest, CursorShapeSequencesFollowTerm) {
         EXPECT_NE(output().find(c.underline), std::string::npos) << c.term;
         terminal->showCursor(1, 1, CursorShape::HalfBlock);
         terminal->flush();
-        EXPECT_EQ(visible(output()), visible(c.halfBlock)) << c.term;
+        EXPECT_EQ(showEscapes(output()), showEscapes(c.halfBlock)) << c.term;
         terminal->restore();
         EXPECT_EQ(output().find(c.userShape), 0u) << c.term;  // undone first: it was set last
     }
@@ -384,10 +379,10 @@ TEST_F(UnixTerminalTest, DumbTerminalGetsNoShapeAndNoQuery) {
         terminal->flush();
         terminal->restore();
         const std::string bytes = startBytes + output();
-        EXPECT_EQ(bytes.find(" q"), std::string::npos) << visible(bytes);
-        EXPECT_EQ(bytes.find("\x1b[?2c"), std::string::npos) << visible(bytes);
-        EXPECT_EQ(bytes.find("\x1b[?4c"), std::string::npos) << visible(bytes);
-        EXPECT_EQ(bytes.find(query), std::string::npos) << visible(bytes);
+        EXPECT_EQ(bytes.find(" q"), std::string::npos) << showEscapes(bytes);
+        EXPECT_EQ(bytes.find("\x1b[?2c"), std::string::npos) << showEscapes(bytes);
+        EXPECT_EQ(bytes.find("\x1b[?4c"), std::string::npos) << showEscapes(bytes);
+        EXPECT_EQ(bytes.find(query), std::string::npos) << showEscapes(bytes);
         EXPECT_EQ(terminal->cursorAtStart(), (CellPosition{25, 1}));
     }
 }
@@ -419,7 +414,7 @@ TEST_F(UnixTerminalTest, RestoreUndoesInReverseOrderOnceOnly) {
     output();
     terminal->restore();
     // The shell goes on at the start of the next row; the region and the cursor come back.
-    EXPECT_EQ(visible(output()), visible(cup(6, 1) + std::string(regionReset) + std::string(show)));
+    EXPECT_EQ(showEscapes(output()), showEscapes(cup(6, 1) + std::string(regionReset) + std::string(show)));
     terminal->restore();
     EXPECT_EQ(output(), "");
 }
@@ -430,7 +425,7 @@ TEST_F(UnixTerminalTest, RestoreAfterOutputOnTheBottomRowScrolls) {
     terminal->flush();
     output();
     terminal->restore();
-    EXPECT_EQ(visible(output()), visible("\r" + std::string(regionReset) + std::string(show) +
+    EXPECT_EQ(showEscapes(output()), showEscapes("\r" + std::string(regionReset) + std::string(show) +
                                          std::string(indexDown)));
 }
 
@@ -512,7 +507,7 @@ TEST_F(UnixTerminalTest, ReadKeyFlushesWhatWasCollected) {
     terminal->writeCells(1, 1, "prompt");
     type("k");
     EXPECT_EQ(terminal->readKey(), (Key{KeyName::Character, 'k'}));
-    EXPECT_EQ(visible(output()), visible(cup(1, 1) + "prompt"));
+    EXPECT_EQ(showEscapes(output()), showEscapes(cup(1, 1) + "prompt"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -573,7 +568,7 @@ TEST_F(UnixTerminalEndingTest, TerminatingSignalWhileWaitingForAKeyEndsTheWaitAn
         termios after{};
         tcgetattr(slave, &after);
         EXPECT_TRUE(sameTermios(before, after)) << signalNumber;
-        EXPECT_NE(allBytes.find(regionReset), std::string::npos) << visible(allBytes);
+        EXPECT_NE(allBytes.find(regionReset), std::string::npos) << showEscapes(allBytes);
     }
 }
 
@@ -594,7 +589,7 @@ TEST_F(UnixTerminalEndingTest, CrashRestoresThroughTheEmergencyRestore) {
     tcgetattr(slave, &after);
     EXPECT_TRUE(sameTermios(before, after));
     EXPECT_NE(allBytes.find("\x1b[0 q" + std::string(regionReset) + std::string(show)), std::string::npos)
-        << visible(allBytes);
+        << showEscapes(allBytes);
 }
 
 }  // namespace

@@ -6,12 +6,10 @@
 #include <regex>
 #include <string>
 
-#include "services/console/console_state.h"
-#include "services/console/memory_streams.h"
-#include "services/console/memory_terminal.h"
-#include "services/files/fake_file_system.h"
 #include "services/files/file_table.h"
 #include "services/files/model_files.h"
+#include "support/fake_file_system.h"
+#include "support/test_console.h"
 
 namespace renumber {
 namespace {
@@ -21,17 +19,11 @@ using testing::FakeFileSystem;
 
 // A console whose standard input and output are both redirected into memory.
 struct RedirectedRun {
-    MemoryStreams* streams = nullptr;
-    ConsoleHandle console{nullptr, nullptr};
+    TestConsole test{ConsoleSetup().inputFromStreams().outputToStreams()};
+    Console& console = test.console;
+    MemoryStreams* streams = &test.streams;
     FakeFileSystem fileSystem;
-    std::unique_ptr<FileTable> files;
-
-    RedirectedRun() {
-        auto memoryStreams = std::make_unique<MemoryStreams>();
-        streams = memoryStreams.get();
-        console = makeConsole(std::make_unique<MemoryTerminal>(), std::move(memoryStreams), false, false);
-        files = std::make_unique<FileTable>(fileSystem, consoleDevices(*console));
-    }
+    FileTable files{fileSystem, consoleDevices(console)};
 };
 
 std::string reportLine(const std::string& message) {
@@ -47,14 +39,14 @@ TEST(Ending, ReportLineHasItsExactLayout) {
 
 TEST(Ending, EveryFileThatFailsToCloseGetsAReportOfItsOwn) {
     RedirectedRun run;
-    openForWriting(*run.files, 2, TextValue{"/A.GPS"});
-    openForWriting(*run.files, 3, TextValue{"/B.GPS"});
-    writeLine(*run.files, 2, TextValue{"10 A"});
-    writeLine(*run.files, 3, TextValue{"10 B"});
+    openForWriting(run.files, 2, TextValue{"/A.GPS"});
+    openForWriting(run.files, 3, TextValue{"/B.GPS"});
+    writeLine(run.files, 2, TextValue{"10 A"});
+    writeLine(run.files, 3, TextValue{"10 B"});
     run.fileSystem.injectFault(FakeCall::WriteBlock, FileFault::NoSpace, 0, 2);
 
     const RunError first{ErrorCode::Overflow, std::source_location::current()};
-    EXPECT_EQ(endWithReport(*run.console, *run.files, first), errorExitStatus);
+    EXPECT_EQ(endWithReport(run.console, run.files, first), errorExitStatus);
     EXPECT_TRUE(std::regex_match(run.streams->output(),
                                  std::regex(reportLine("Overflow") + reportLine("Disk full") +
                                             reportLine("Disk full"))))
@@ -64,9 +56,9 @@ TEST(Ending, EveryFileThatFailsToCloseGetsAReportOfItsOwn) {
 
 TEST(Ending, NormalEndClosesTheFilesAndWritesNothing) {
     RedirectedRun run;
-    openForWriting(*run.files, 2, TextValue{"/A.GPS"});
-    writeLine(*run.files, 2, TextValue{"10 A"});
-    EXPECT_EQ(endNormally(*run.console, *run.files), normalExitStatus);
+    openForWriting(run.files, 2, TextValue{"/A.GPS"});
+    writeLine(run.files, 2, TextValue{"10 A"});
+    EXPECT_EQ(endNormally(run.console, run.files), normalExitStatus);
     EXPECT_EQ(run.streams->output(), "");
     EXPECT_EQ(run.fileSystem.content("/A.GPS"), "10 A\r\n");
     EXPECT_EQ(run.fileSystem.openHandleCount(), 0);
@@ -74,9 +66,9 @@ TEST(Ending, NormalEndClosesTheFilesAndWritesNothing) {
 
 TEST(Ending, SignalEndsWithBreakAndTheSignalsStatus) {
     RedirectedRun run;
-    openForWriting(*run.files, 2, TextValue{"/A.GPS"});
-    writeLine(*run.files, 2, TextValue{"10 A"});
-    EXPECT_EQ(endWithSignal(*run.console, *run.files, 15), 128 + 15);
+    openForWriting(run.files, 2, TextValue{"/A.GPS"});
+    writeLine(run.files, 2, TextValue{"10 A"});
+    EXPECT_EQ(endWithSignal(run.console, run.files, 15), 128 + 15);
     EXPECT_EQ(run.streams->output(), "*Break*");
     EXPECT_EQ(run.fileSystem.content("/A.GPS"), "10 A\r\n");
 }

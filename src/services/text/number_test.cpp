@@ -6,18 +6,14 @@
 #include <limits>
 
 #include "services/errors/run_error.h"
+#include "support/raised_code.h"
 
 namespace renumber {
 namespace {
 
 template <typename Call>
 bool raisesOverflow(Call call) {
-    try {
-        call();
-    } catch (const RunError& error) {
-        return error.code == ErrorCode::Overflow;
-    }
-    return false;
+    return testing::raisedCode(call) == ErrorCode::Overflow;
 }
 
 TEST(AddNumbers, IsSinglePrecisionAdditionWithTiesToEven) {

@@ -112,10 +112,6 @@ Whole textLength(const TextValue& s) {
     return static_cast<Whole>(s.size());
 }
 
-Whole findText(const TextValue& s, const TextValue& t) {
-    return findTextFrom(1, s, t);
-}
-
 Whole findTextFrom(Whole n, const TextValue& s, const TextValue& t, std::source_location where) {
     // The start position is checked before anything else, so a bad call fails even on empty text.
     if (n < 1) raiseRunError(ErrorCode::IllegalFunctionCall, where);
@@ -124,39 +120,6 @@ Whole findTextFrom(Whole n, const TextValue& s, const TextValue& t, std::source_
     if (t.empty()) return start < s.size() ? n : Whole{0};
     if (t.size() > s.size() || start > s.size() - t.size()) return 0;
     return static_cast<Whole>(findBytes(s.view(), t.view(), start) + 1);
-}
-
-TextValue leftPart(const TextValue& s, Whole n, std::source_location where) {
-    if (n < 0) raiseRunError(ErrorCode::IllegalFunctionCall, where);
-    return TextValue(s.view().substr(0, static_cast<std::size_t>(n)), where);
-}
-
-TextValue rightPart(const TextValue& s, Whole n, std::source_location where) {
-    if (n < 0) raiseRunError(ErrorCode::IllegalFunctionCall, where);
-    const std::size_t count = std::min(static_cast<std::size_t>(n), s.size());
-    return TextValue(s.view().substr(s.size() - count), where);
-}
-
-Whole firstCode(const TextValue& s, std::source_location where) {
-    if (s.empty()) raiseRunError(ErrorCode::IllegalFunctionCall, where);
-    return static_cast<Whole>(static_cast<unsigned char>(s.view().front()));
-}
-
-bool textsEqual(const TextValue& a, const TextValue& b) {
-    return a.view() == b.view();
-}
-
-TextValue joinTexts(const TextValue& a, const TextValue& b, std::source_location where) {
-    if (a.size() + b.size() > TextValue::maxLength) raiseRunError(ErrorCode::IllegalFunctionCall, where);
-    TextValue joined;
-    joined.reserve(a.size() + b.size(), where);
-    joined.append(a.view(), where);
-    joined.append(b.view(), where);
-    return joined;
-}
-
-void assignText(const TextValue& src, TextValue& dst, std::source_location where) {
-    dst.assign(src.view(), where);
 }
 
 }  // namespace renumber

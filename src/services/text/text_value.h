@@ -116,18 +116,7 @@ private:
 };
 
 Whole textLength(const TextValue& s);
-Whole findText(const TextValue& s, const TextValue& t);
 Whole findTextFrom(Whole n, const TextValue& s, const TextValue& t,
                    std::source_location where = std::source_location::current());
-TextValue leftPart(const TextValue& s, Whole n,
-                   std::source_location where = std::source_location::current());
-TextValue rightPart(const TextValue& s, Whole n,
-                    std::source_location where = std::source_location::current());
-Whole firstCode(const TextValue& s, std::source_location where = std::source_location::current());
-bool textsEqual(const TextValue& a, const TextValue& b);
-TextValue joinTexts(const TextValue& a, const TextValue& b,
-                    std::source_location where = std::source_location::current());
-void assignText(const TextValue& src, TextValue& dst,
-                std::source_location where = std::source_location::current());
 
 }  // namespace renumber
