@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "services/console/console.h"
-#include "services/console/terminal_posix.h"
+#include "services/terminal/cursor_shape.h"
+#include "services/terminal/terminal_posix.h"
 
 namespace {
 

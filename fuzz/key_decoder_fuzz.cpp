@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "services/console/key_decoder.h"
+#include "services/terminal/key_decoder.h"
 
 using namespace renumber;
 using namespace renumber::fuzz;

@@ -1,4 +1,4 @@
-#include "services/errors/ending.h"
+#include "renumber/ending.h"
 
 #include <string_view>
 

@@ -1,11 +1,11 @@
-#include "services/errors/ending.h"
+#include "renumber/ending.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <regex>
 #include <string>
 
+#include "renumber/console_devices_writer.h"
 #include "services/files/file_table.h"
 #include "services/files/model_files.h"
 #include "support/fake_file_system.h"
@@ -23,7 +23,8 @@ struct RedirectedRun {
     Console& console = test.console;
     MemoryStreams* streams = &test.streams;
     FakeFileSystem fileSystem;
-    FileTable files{fileSystem, consoleDevices(console)};
+    ConsoleDevicesWriter devices{console};
+    FileTable files{fileSystem, devices};
 };
 
 std::string reportLine(const std::string& message) {

@@ -4,11 +4,12 @@
 #include <new>
 #include <source_location>
 
+#include "renumber/console_devices_writer.h"
+#include "renumber/ending.h"
 #include "renumber/pass_state.h"
 #include "renumber/renumber_driver.h"
+#include "renumber/startup.h"
 #include "services/console/console.h"
-#include "services/errors/ending.h"
-#include "services/errors/startup.h"
 #include "services/files/file_system.h"
 #include "services/files/file_table.h"
 
@@ -16,7 +17,8 @@ int main() {
     using namespace renumber;
     prepareProcess();
     auto console = openPlatformConsole();
-    FileTable files{platformFileSystem(), consoleDevices(*console)};
+    ConsoleDevicesWriter devices{*console};
+    FileTable files{platformFileSystem(), devices};
     PassState state;
     try {
         runRenumber(*console, files, state);

@@ -1,4 +1,4 @@
-#include "services/errors/startup.h"
+#include "renumber/startup.h"
 
 #include <fcntl.h>
 #include <unistd.h>

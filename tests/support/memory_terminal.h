@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "services/console/console.h"
-#include "services/console/terminal.h"
+#include "services/terminal/terminal.h"
 
 namespace renumber {
 

@@ -152,21 +152,13 @@ void restoreConsole(Console& console) {
     console.terminal->restore();
 }
 
-ConsoleDevices& consoleDevices(Console& console) {
-    return console.devices;
-}
-
-void ConsoleDeviceWriter::writeToScreen(std::string_view bytes) {
-    if (console_.screen.outputToConsole) {
-        showDeviceBytes(console_, bytes, false);
-        flushTerminal(console_);
+void writeScreenDevice(Console& console, std::string_view bytes) {
+    if (console.screen.outputToConsole) {
+        showDeviceBytes(console, bytes, false);
+        flushTerminal(console);
     } else {
-        streamWrite(console_, bytes);
+        streamWrite(console, bytes);
     }
-}
-
-void ConsoleDeviceWriter::writeToStandardOutput(std::string_view bytes) {
-    writeStandardOutput(console_, bytes);
 }
 
 }  // namespace renumber

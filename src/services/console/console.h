@@ -6,15 +6,13 @@
 #include <source_location>
 #include <string_view>
 
-#include "services/files/console_devices.h"
+#include "services/terminal/cursor_shape.h"
 #include "services/text/number.h"
 #include "services/text/text_value.h"
 
 namespace renumber {
 
 struct Console;  // screen state, terminal and streams; defined in console_state.h
-
-enum class CursorShape { Hidden, Underline, HalfBlock };
 
 /// The console of this process: the terminal, standard input and standard output.
 /// Puts the terminal into the state the run needs; restoreConsole undoes it.
@@ -46,7 +44,8 @@ void discardTypeAhead(Console& console);
 void waitForAnyKey(Console& console);
 /// Puts the terminal back as it was found at start. Safe to call more than once.
 void restoreConsole(Console& console);
-/// SCRN: and CONS: of the file service write through this.
-ConsoleDevices& consoleDevices(Console& console);
+/// Bytes as the device SCRN: shows them: on the terminal 13 returns to column 1, 10 moves a
+/// row down, every other byte is a glyph.
+void writeScreenDevice(Console& console, std::string_view bytes);
 
 }  // namespace renumber

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "services/console/console_state.h"
-#include "services/console/terminal_posix.h"
+#include "services/terminal/terminal_posix.h"
 
 namespace renumber {
 

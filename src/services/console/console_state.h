@@ -1,6 +1,6 @@
 #pragma once
 // The one console of a run: the screen state kept on this side of the terminal, the
-// terminal itself, the standard streams, and the devices SCRN: and CONS: built on them.
+// terminal itself and the standard streams.
 
 #include <chrono>
 #include <memory>
@@ -8,8 +8,7 @@
 
 #include "services/console/console.h"
 #include "services/console/standard_streams.h"
-#include "services/console/terminal.h"
-#include "services/files/console_devices.h"
+#include "services/terminal/terminal.h"
 
 namespace renumber {
 
@@ -31,21 +30,10 @@ struct ConsoleScreen {
     bool shownCursorStale = true;  // cells were written since, which moves a real cursor
 };
 
-class ConsoleDeviceWriter final : public ConsoleDevices {
-public:
-    explicit ConsoleDeviceWriter(Console& console) : console_(console) {}
-    void writeToScreen(std::string_view bytes) override;
-    void writeToStandardOutput(std::string_view bytes) override;
-
-private:
-    Console& console_;
-};
-
 struct Console {
     ConsoleScreen screen;
     std::unique_ptr<Terminal> terminal;
     std::unique_ptr<StandardStreams> streams;
-    ConsoleDeviceWriter devices{*this};
     // The short pause before the final key wait discards the keys typed ahead; tests that
     // wait for a key make it 0.
     std::chrono::milliseconds finalKeyPause{100};

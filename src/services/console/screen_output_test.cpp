@@ -225,11 +225,11 @@ TEST_F(ScreenTest, StandardOutputBytesOnTheScreen) {
 }
 
 TEST_F(ScreenTest, ScreenDeviceShowsTheBellByteAsAGlyph) {
-    consoleDevices(t.console).writeToScreen("a\ab\r\n");
+    writeScreenDevice(t.console, "a\ab\r\n");
     EXPECT_EQ(t.terminal.trimmedRow(1), "a\ab");
     EXPECT_EQ(t.cursor(), (CellPosition{2, 1}));
     EXPECT_EQ(t.terminal.counters().bells, 0);
-    consoleDevices(t.console).writeToStandardOutput("c\a");
+    writeStandardOutput(t.console, "c\a");
     EXPECT_EQ(t.terminal.trimmedRow(2), "c");
     EXPECT_EQ(t.terminal.counters().bells, 1);
 }
@@ -302,7 +302,7 @@ TEST_F(RedirectedOutputTest, ScreenOperationsStayOnTheScreenAndTheBellIsAByte) {
 TEST_F(RedirectedOutputTest, StandardOutputBytesPassUnchanged) {
     writeText(t.console, "Done. ");
     writeStandardOutput(t.console, std::string("\r\nFile not found\a\0\r\n", 20));
-    consoleDevices(t.console).writeToScreen("scrn\r\n");
+    writeScreenDevice(t.console, "scrn\r\n");
     EXPECT_EQ(t.streams.output(), std::string("Done. \r\nFile not found\a\0\r\nscrn\r\n", 32));
     printLine(t.console, text(repeated(80)));  // the stream column is back at 1
     EXPECT_EQ(t.streams.output().substr(32), repeated(80) + "\r\n");

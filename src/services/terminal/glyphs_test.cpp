@@ -1,4 +1,4 @@
-#include "services/console/glyphs.h"
+#include "services/terminal/glyphs.h"
 
 #include <gtest/gtest.h>
 

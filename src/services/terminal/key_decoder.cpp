@@ -1,8 +1,8 @@
-#include "services/console/key_decoder.h"
+#include "services/terminal/key_decoder.h"
 
 #include <charconv>
 
-#include "services/console/glyphs.h"
+#include "services/terminal/glyphs.h"
 
 namespace renumber {
 

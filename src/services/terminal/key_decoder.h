@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/console/terminal.h"
+#include "services/terminal/terminal.h"
 
 namespace renumber {
 

@@ -1,4 +1,4 @@
-#include "services/console/key_decoder.h"
+#include "services/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

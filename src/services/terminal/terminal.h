@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-namespace renumber {
+#include "services/terminal/cursor_shape.h"
 
-enum class CursorShape;  // console.h
+namespace renumber {
 
 /// The keys the entry line editor tells apart. Enter, Backspace, Tab, Esc and Ctrl+letter
 /// arrive as Character with their code (13, 8, 9, 27, 1 to 26).

@@ -1,10 +1,9 @@
-#include "services/console/terminal_kind.h"
+#include "services/terminal/terminal_kind.h"
 
 #include <cctype>
 #include <string>
 
-#include "services/console/console.h"
-#include "services/console/escape_sequences.h"
+#include "services/terminal/escape_sequences.h"
 
 namespace renumber {
 

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-namespace renumber {
+#include "services/terminal/cursor_shape.h"
 
-enum class CursorShape;  // console.h
+namespace renumber {
 
 enum class CursorShapeForm {
     None,          // TERM=dumb or unset: the shape is left alone

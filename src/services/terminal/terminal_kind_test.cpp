@@ -1,8 +1,8 @@
-#include "services/console/terminal_kind.h"
+#include "services/terminal/terminal_kind.h"
 
 #include <gtest/gtest.h>
 
-#include "services/console/console.h"
+#include "services/terminal/cursor_shape.h"
 
 namespace renumber {
 namespace {

@@ -1,4 +1,4 @@
-#include "services/console/terminal_posix.h"
+#include "services/terminal/terminal_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,12 +14,11 @@
 #include <cstring>
 #include <vector>
 
-#include "services/console/console.h"
-#include "services/console/escape_sequences.h"
-#include "services/console/glyphs.h"
-#include "services/console/key_decoder.h"
-#include "services/console/terminal_kind.h"
 #include "services/errors/signals.h"
+#include "services/terminal/escape_sequences.h"
+#include "services/terminal/glyphs.h"
+#include "services/terminal/key_decoder.h"
+#include "services/terminal/terminal_kind.h"
 
 namespace renumber {
 

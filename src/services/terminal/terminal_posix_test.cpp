@@ -1,7 +1,7 @@
 // The real terminal driven on a pseudo-terminal: the test holds the master side and sees the
 // exact bytes sent, and types keys by writing to it.
 
-#include "services/console/terminal_posix.h"
+#include "services/terminal/terminal_posix.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
-#include "services/console/console.h"
 #include "services/errors/run_error.h"
 #include "services/errors/signals.h"
+#include "services/terminal/cursor_shape.h"
 #include "support/show_escapes.h"
 
 namespace renumber {
