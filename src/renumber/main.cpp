@@ -16,21 +16,22 @@
 int main() {
     using namespace renumber;
     prepareProcess();
-    auto console = openPlatformConsole();
-    ConsoleDevicesWriter devices{*console};
+    PlatformConsole platform = openPlatformConsole();
+    Console& console = *platform.console;
+    ConsoleDevicesWriter devices{console};
     FileTable files{platformFileSystem(), devices};
     PassState state;
     try {
-        runRenumber(*console, files, state);
-        return endNormally(*console, files);
+        runRenumber(console, files, state);
+        return endNormally(console, files);
     } catch (const RunError& error) {
-        return endWithReport(*console, files, error);
+        return endWithReport(console, files, error);
     } catch (const RunBreak&) {
-        return endWithBreak(*console, files);
+        return endWithBreak(console, files);
     } catch (const RunSignal& signal) {
-        return endWithSignal(*console, files, signal.signalNumber);
+        return endWithSignal(console, files, signal.signalNumber);
     } catch (const std::bad_alloc&) {
-        return endWithReport(*console, files,
+        return endWithReport(console, files,
                              RunError{ErrorCode::OutOfStringSpace, std::source_location::current()});
     }
 }

@@ -27,6 +27,7 @@ bool MemoryTerminal::inside(int row, int column) const {
 
 void MemoryTerminal::writeCells(int row, int column, std::string_view codes) {
     ++counters_.cellWrites;
+    unflushed_ = true;
     counters_.cellsWritten += static_cast<int>(codes.size());
     if (codes.empty()) {
         return;
@@ -41,6 +42,7 @@ void MemoryTerminal::writeCells(int row, int column, std::string_view codes) {
 
 void MemoryTerminal::scrollUp(int top, int bottom) {
     ++counters_.scrolls;
+    unflushed_ = true;
     if (top < 1 || bottom > height_ || top > bottom) {
         ++counters_.outOfRange;
         return;
@@ -53,6 +55,7 @@ void MemoryTerminal::scrollUp(int top, int bottom) {
 
 void MemoryTerminal::blankRows(int first, int last) {
     ++counters_.blanks;
+    unflushed_ = true;
     if (first < 1 || last > height_ || first > last) {
         ++counters_.outOfRange;
         return;
@@ -64,6 +67,7 @@ void MemoryTerminal::blankRows(int first, int last) {
 
 void MemoryTerminal::showCursor(int row, int column, CursorShape shape) {
     ++counters_.cursorShows;
+    unflushed_ = true;
     shapesShown_.push_back(shape);
     if (!inside(row, column)) {
         ++counters_.outOfRange;
@@ -75,13 +79,18 @@ void MemoryTerminal::showCursor(int row, int column, CursorShape shape) {
 
 void MemoryTerminal::bell() {
     ++counters_.bells;
+    unflushed_ = true;
 }
 
 void MemoryTerminal::flush() {
     ++counters_.flushes;
+    unflushed_ = false;
 }
 
 std::optional<Key> MemoryTerminal::readKey() {
+    if (unflushed_) {
+        ++keyReadsBeforeFlush_;
+    }
     if (keys_.empty()) {
         return std::nullopt;
     }

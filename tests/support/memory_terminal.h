@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/console/console.h"
-#include "services/terminal/terminal.h"
+#include "services/terminal/display.h"
+#include "services/terminal/keyboard.h"
 
 namespace renumber {
 
@@ -24,7 +24,7 @@ struct TerminalCounters {
     int outOfRange = 0;     // calls that named a cell outside the screen
 };
 
-class MemoryTerminal final : public Terminal {
+class MemoryTerminal final : public Display, public Keyboard {
 public:
     MemoryTerminal(int width = 80, int height = 25, CellPosition cursorAtStart = {});
 
@@ -39,10 +39,11 @@ public:
     void bell() override;
     void flush() override;
 
+    void restore() override;
+
     std::optional<Key> readKey() override;
     bool keyWaiting() override;
     void discardTypeAhead() override;
-    void restore() override;
 
     /// The codes of row `row`, all W of them.
     std::string rowText(int row) const;
@@ -65,6 +66,8 @@ public:
     const TerminalCounters& counters() const { return counters_; }
     void resetCounters() { counters_ = {}; }
     int restores() const { return restores_; }
+    /// Keys read while changes to the screen were still unflushed (a prompt nobody sees yet).
+    int keyReadsBeforeFlush() const { return keyReadsBeforeFlush_; }
 
 private:
     bool inside(int row, int column) const;
@@ -81,6 +84,8 @@ private:
     bool slow_ = false;
     TerminalCounters counters_;
     int restores_ = 0;
+    bool unflushed_ = false;
+    int keyReadsBeforeFlush_ = 0;
 };
 
 }  // namespace renumber

@@ -41,11 +41,9 @@ struct ConsoleSetup {
 
 struct TestConsole {
     explicit TestConsole(const ConsoleSetup& setup = {})
-        : terminalOwned(std::make_unique<MemoryTerminal>(setup.width, setup.height, setup.start)),
-          streamsOwned(std::make_unique<MemoryStreams>(setup.input)),
-          terminal(*terminalOwned),
-          streams(*streamsOwned),
-          handle(makeConsole(std::move(terminalOwned), std::move(streamsOwned), setup.inputFromConsole,
+        : terminal(setup.width, setup.height, setup.start),
+          streams(setup.input),
+          handle(makeConsole(ConsoleParts{terminal, &terminal, streams}, setup.inputFromConsole,
                              setup.outputToConsole)),
           console(*handle) {
         console.finalKeyPause = std::chrono::milliseconds(0);
@@ -53,11 +51,9 @@ struct TestConsole {
 
     CellPosition cursor() const { return {console.screen.row, console.screen.column}; }
 
-    std::unique_ptr<MemoryTerminal> terminalOwned;
-    std::unique_ptr<MemoryStreams> streamsOwned;
-    MemoryTerminal& terminal;
-    MemoryStreams& streams;
-    ConsoleHandle handle;
+    MemoryTerminal terminal;
+    MemoryStreams streams;
+    std::unique_ptr<Console> handle;
     Console& console;
 };
 

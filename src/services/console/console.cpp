@@ -16,22 +16,18 @@ int cellsLeftInRow(int column, int width) {
     return std::max(0, width - column + 1);
 }
 
-void destroyConsole(Console* console) {
-    if (console != nullptr) {
-        restoreConsole(*console);
-    }
-    delete console;
-}
-
 }  // namespace
 
-ConsoleHandle makeConsole(std::unique_ptr<Terminal> terminal, std::unique_ptr<StandardStreams> streams,
-                          bool inputFromConsole, bool outputToConsole) {
-    ConsoleHandle console(new Console, destroyConsole);
+Console::~Console() {
+    restoreConsole(*this);
+}
+
+std::unique_ptr<Console> makeConsole(const ConsoleParts& parts, bool inputFromConsole, bool outputToConsole) {
+    auto console = std::make_unique<Console>(parts);
     ConsoleScreen& screen = console->screen;
-    screen.width = std::clamp(terminal->width(), 1, 255);
-    screen.height = std::clamp(terminal->height(), 1, 255);
-    const CellPosition start = terminal->cursorAtStart();
+    screen.width = std::clamp(parts.display.width(), 1, 255);
+    screen.height = std::clamp(parts.display.height(), 1, 255);
+    const CellPosition start = parts.display.cursorAtStart();
     screen.row = std::clamp(start.row, 1, screen.height);
     screen.column = std::clamp(start.column, 1, screen.width);
     if (screen.height > 1 && screen.row == screen.height) {
@@ -41,8 +37,6 @@ ConsoleHandle makeConsole(std::unique_ptr<Terminal> terminal, std::unique_ptr<St
     }
     screen.inputFromConsole = inputFromConsole;
     screen.outputToConsole = outputToConsole;
-    console->terminal = std::move(terminal);
-    console->streams = std::move(streams);
     return console;
 }
 
@@ -99,10 +93,10 @@ void placeCursor(Console& console, Whole row, Whole column, std::source_location
 
 void soundBell(Console& console) {
     if (console.screen.outputToConsole) {
-        console.terminal->bell();
+        console.display.bell();
         flushTerminal(console);
     } else {
-        console.streams->write("\a");
+        console.streams.write("\a");
     }
 }
 
@@ -121,21 +115,21 @@ bool inputAndOutputAreConsole(const Console& console) {
 
 void discardTypeAhead(Console& console) {
     if (console.screen.inputFromConsole) {
-        console.terminal->discardTypeAhead();
+        console.keyboard->discardTypeAhead();
     } else {
-        console.streams->discardBuffered();
+        console.streams.discardBuffered();
     }
 }
 
 void waitForAnyKey(Console& console) {
-    console.streams->flush();
+    console.streams.flush();
     flushTerminal(console);
     if (!console.screen.inputFromConsole) {
         return;  // bytes of a file or pipe are no answer to a key wait
     }
     std::this_thread::sleep_for(console.finalKeyPause);
-    console.terminal->discardTypeAhead();
-    (void)console.terminal->readKey();
+    console.keyboard->discardTypeAhead();
+    (void)console.keyboard->readKey();
 }
 
 void restoreConsole(Console& console) {
@@ -143,13 +137,13 @@ void restoreConsole(Console& console) {
         return;
     }
     console.restored = true;
-    console.streams->flush();
+    console.streams.flush();
     // The shell goes on where the run's own output ended.
     const ConsoleScreen& screen = console.screen;
-    console.terminal->showCursor(std::clamp(screen.row, 1, screen.height),
+    console.display.showCursor(std::clamp(screen.row, 1, screen.height),
                                  std::clamp(screen.column, 1, screen.width), CursorShape::Hidden);
     flushTerminal(console);
-    console.terminal->restore();
+    console.display.restore();
 }
 
 void writeScreenDevice(Console& console, std::string_view bytes) {

@@ -12,11 +12,7 @@
 
 namespace renumber {
 
-struct Console;  // screen state, terminal and streams; defined in console_state.h
-
-/// The console of this process: the terminal, standard input and standard output.
-/// Puts the terminal into the state the run needs; restoreConsole undoes it.
-std::unique_ptr<Console, void (*)(Console*)> openPlatformConsole();
+struct Console;  // screen state, display, keyboard and streams; defined in console_state.h
 
 void printLine(Console& console, const TextValue& text);
 void clearScreen(Console& console);

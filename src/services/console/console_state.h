@@ -1,6 +1,6 @@
 #pragma once
-// The one console of a run: the screen state kept on this side of the terminal, the
-// terminal itself and the standard streams.
+// The one console of a run: the screen state kept on this side of the display, and what the
+// console is built on: the display, the keyboard and the standard streams.
 
 #include <chrono>
 #include <memory>
@@ -8,11 +8,12 @@
 
 #include "services/console/console.h"
 #include "services/console/standard_streams.h"
-#include "services/terminal/terminal.h"
+#include "services/terminal/display.h"
+#include "services/terminal/keyboard.h"
 
 namespace renumber {
 
-/// Everything the screen shows is known from here; the terminal is never read back.
+/// Everything the screen shows is known from here; the display is never read back.
 struct ConsoleScreen {
     int width = 80;
     int height = 25;
@@ -23,29 +24,36 @@ struct ConsoleScreen {
     bool inputFromConsole = true;
     int streamColumn = 1;  // column of the redirected standard output, for the fit rule
     bool scrollAtFirstOutput = false;  // the cursor was found on the bottom row
+};
 
-    // What the terminal was last told about its cursor, so an unchanged cursor costs nothing.
-    CellPosition shownCursorCell;
-    CursorShape shownCursorShape = CursorShape::Hidden;
-    bool shownCursorStale = true;  // cells were written since, which moves a real cursor
+/// What a console is built on; each part must outlive the console.
+struct ConsoleParts {
+    Display& display;          // the screen; one that shows nothing when nobody sees it
+    Keyboard* keyboard;        // the keys; null when there is no keyboard to read them from
+    StandardStreams& streams;  // standard input and standard output
 };
 
 struct Console {
+    explicit Console(const ConsoleParts& parts)
+        : display(parts.display), keyboard(parts.keyboard), streams(parts.streams) {}
+    /// Restores the console.
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
     ConsoleScreen screen;
-    std::unique_ptr<Terminal> terminal;
-    std::unique_ptr<StandardStreams> streams;
+    Display& display;
+    Keyboard* keyboard;
+    StandardStreams& streams;
     // The short pause before the final key wait discards the keys typed ahead; tests that
     // wait for a key make it 0.
     std::chrono::milliseconds finalKeyPause{100};
     bool restored = false;
 };
 
-using ConsoleHandle = std::unique_ptr<Console, void (*)(Console*)>;
-
-/// A console over `terminal` and `streams`. `inputFromConsole`: keys come from the terminal,
-/// else bytes from standard input; `outputToConsole`: output is shown on the terminal, else
-/// written to standard output. The handle restores the console when it goes.
-ConsoleHandle makeConsole(std::unique_ptr<Terminal> terminal, std::unique_ptr<StandardStreams> streams,
-                          bool inputFromConsole, bool outputToConsole);
+/// A console over `parts`. `inputFromConsole`: keys come from the keyboard, else bytes from
+/// standard input; `outputToConsole`: output is shown on the display, else written to
+/// standard output.
+std::unique_ptr<Console> makeConsole(const ConsoleParts& parts, bool inputFromConsole, bool outputToConsole);
 
 }  // namespace renumber

@@ -295,6 +295,17 @@ TEST_F(ScreenDialogueTest, BreakAfterTheAnswerThenTheEndingsKeyWait) {
     EXPECT_EQ(t.terminal.cursorShape(), CursorShape::Hidden);
 }
 
+TEST_F(ScreenDialogueTest, EveryKeyIsAwaitedWithTheScreenUpToDate) {
+    t.terminal.setTypingSlow(true);
+    press(t.terminal, typed("ab"));
+    press(t.terminal, {key(KeyName::Home), key(KeyName::Insert), character('x'), enterKey});
+    EXPECT_EQ(enterText(t.console, text("PROMPT: ")), text("xab"));
+    t.terminal.pressKey(character('q'));
+    waitForAnyKey(t.console);
+    EXPECT_EQ(t.terminal.keysLeft(), 0U);
+    EXPECT_EQ(t.terminal.keyReadsBeforeFlush(), 0);
+}
+
 TEST(FinalKeyWait, DiscardsTypeAheadAndTakesOneKey) {
     TestConsole t;
     press(t.terminal, typed("abc"));

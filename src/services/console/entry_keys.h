@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "services/terminal/terminal.h"
+#include "services/terminal/keyboard.h"
 
 namespace renumber {
 

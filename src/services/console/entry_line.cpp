@@ -113,24 +113,24 @@ void redraw(Console& console, EntryView& view, const EntryLine& line, std::size_
 }
 
 bool keyIsWaiting(Console& console) {
-    return console.screen.inputFromConsole ? console.terminal->keyWaiting()
-                                           : console.streams->byteWaiting();
+    return console.screen.inputFromConsole ? console.keyboard->keyWaiting()
+                                           : console.streams.byteWaiting();
 }
 
 // The next key, or nullopt when the input has ended. Everything written so far is sent
 // first: the prompt must be seen by whoever is to answer it.
 std::optional<EntryKey> awaitKey(Console& console, const EntryView& view, const EntryLine& line) {
     checkForSignal();
-    console.streams->flush();
+    console.streams.flush();
     if (view.shown) {
         showScreenCursor(console, line.insertMode ? CursorShape::HalfBlock : CursorShape::Underline);
     }
     flushTerminal(console);
     if (console.screen.inputFromConsole) {
-        const std::optional<Key> key = console.terminal->readKey();
+        const std::optional<Key> key = console.keyboard->readKey();
         return key ? std::optional(entryKeyFor(*key)) : std::nullopt;
     }
-    const std::optional<std::uint8_t> byte = console.streams->readByte();
+    const std::optional<std::uint8_t> byte = console.streams.readByte();
     return byte ? std::optional(entryKeyForByte(*byte)) : std::nullopt;
 }
 

@@ -22,18 +22,15 @@ int lastTextRow(const ConsoleScreen& screen) {
 }
 
 void putCells(Console& console, int row, int column, std::string_view codes) {
-    console.terminal->writeCells(row, column, codes);
-    console.screen.shownCursorStale = true;
+    console.display.writeCells(row, column, codes);
 }
 
 void blankScreenRows(Console& console, int first, int last) {
-    console.terminal->blankRows(first, last);
-    console.screen.shownCursorStale = true;
+    console.display.blankRows(first, last);
 }
 
 void scrollTextArea(Console& console) {
-    console.terminal->scrollUp(1, lastTextRow(console.screen));
-    console.screen.shownCursorStale = true;
+    console.display.scrollUp(1, lastTextRow(console.screen));
 }
 
 void prepareScreenOutput(Console& console) {
@@ -94,13 +91,13 @@ void showDeviceBytes(Console& console, std::string_view bytes, bool bellOnSeven)
         } else if (control == lineFeed) {
             screenLineDown(console);
         } else {
-            console.terminal->bell();
+            console.display.bell();
         }
     }
 }
 
 void streamWrite(Console& console, std::string_view bytes) {
-    console.streams->write(bytes);
+    console.streams.write(bytes);
     int& column = console.screen.streamColumn;
     for (const char c : bytes) {
         if (c == carriageReturn || c == lineFeed) {
@@ -116,23 +113,13 @@ void streamEndLine(Console& console) {
 }
 
 void showScreenCursor(Console& console, CursorShape shape) {
-    ConsoleScreen& screen = console.screen;
-    const CellPosition cell{std::clamp(screen.row, 1, screen.height),
-                            std::clamp(screen.column, 1, screen.width)};
-    const bool hidden = shape == CursorShape::Hidden;
-    const bool unchanged = shape == screen.shownCursorShape &&
-                           (hidden || (!screen.shownCursorStale && cell == screen.shownCursorCell));
-    if (unchanged) {
-        return;
-    }
-    console.terminal->showCursor(cell.row, cell.column, shape);
-    screen.shownCursorCell = cell;
-    screen.shownCursorShape = shape;
-    screen.shownCursorStale = false;
+    const ConsoleScreen& screen = console.screen;
+    console.display.showCursor(std::clamp(screen.row, 1, screen.height), std::clamp(screen.column, 1, screen.width),
+                               shape);
 }
 
 void flushTerminal(Console& console) {
-    console.terminal->flush();
+    console.display.flush();
 }
 
 }  // namespace renumber

@@ -12,7 +12,7 @@ namespace renumber {
 /// The last row of the text area, the rows that scroll (row 1 itself on a one-row screen).
 int lastTextRow(const ConsoleScreen& screen);
 
-/// Cell changes, all through here, so the terminal's cursor is known to need placing again.
+/// Cell changes.
 void putCells(Console& console, int row, int column, std::string_view codes);
 void blankScreenRows(Console& console, int first, int last);
 /// The text area moves up one row; its last row becomes blank; the bottom row stays.
@@ -34,8 +34,7 @@ void showDeviceBytes(Console& console, std::string_view bytes, bool bellOnSeven)
 void streamWrite(Console& console, std::string_view bytes);
 void streamEndLine(Console& console);
 
-/// The cursor at its cell of ConsoleScreen in `shape`; nothing is sent when the terminal
-/// already shows it so. Hidden hides it.
+/// The cursor at its cell of ConsoleScreen in `shape`; Hidden hides it.
 void showScreenCursor(Console& console, CursorShape shape);
 void flushTerminal(Console& console);
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "services/terminal/terminal.h"
+#include "services/terminal/cell_position.h"
+#include "services/terminal/keyboard.h"
 
 namespace renumber {
 

@@ -1,4 +1,4 @@
-#include "services/terminal/terminal_posix.h"
+#include "services/terminal/terminal_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,13 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "services/errors/signals.h"
 #include "services/terminal/escape_sequences.h"
-#include "services/terminal/glyphs.h"
 #include "services/terminal/key_decoder.h"
-#include "services/terminal/terminal_kind.h"
 
 namespace renumber {
 
@@ -90,18 +89,11 @@ WaitResult waitForInput(int fd, int timeoutMs) {
     return ready > 0 ? WaitResult::Ready : ready == 0 ? WaitResult::TimedOut : WaitResult::Failed;
 }
 
-CellPosition clampedPosition(int row, int column, int width, int height) {
-    return {std::clamp(row, 1, height), std::clamp(column, 1, width)};
-}
-
-constexpr std::int16_t unknownCell = -1;  // the screen's content at start is not known
-constexpr std::int16_t blankCell = ' ';
-
 // ---------------------------------------------------------------------------------------------
 
-class UnixTerminal final : public Terminal {
+class PosixTerminalSession final : public TerminalSession {
 public:
-    explicit UnixTerminal(const UnixTerminalSetup& setup)
+    explicit PosixTerminalSession(const TerminalSetup& setup)
         : keyboardFd_(setup.keyboardFd),
           screenFd_(setup.screenFd),
           ownsScreenFd_(setup.ownsScreenFd),
@@ -113,48 +105,37 @@ public:
         decoder_.escapeTimeoutMs = setup.escapeTimeoutMs;
     }
 
-    ~UnixTerminal() override { restore(); }
+    ~PosixTerminalSession() override { restore(undoSequence()); }
 
-    UnixTerminal(const UnixTerminal&) = delete;
-    UnixTerminal& operator=(const UnixTerminal&) = delete;
+    PosixTerminalSession(const PosixTerminalSession&) = delete;
+    PosixTerminalSession& operator=(const PosixTerminalSession&) = delete;
 
-    /// Puts the terminal into the state the run needs; false when the keyboard is no terminal.
+    /// Raw mode, the size and the cursor; false when the keyboard is no terminal.
     bool start();
 
     int width() const override { return width_; }
     int height() const override { return height_; }
     CellPosition cursorAtStart() const override { return cursorAtStart_; }
+    CursorShapeForm shapeForm() const override { return shapeForm_; }
+    bool utf8() const override { return utf8_; }
 
-    void writeCells(int row, int column, std::string_view codes) override;
-    void scrollUp(int top, int bottom) override;
-    void blankRows(int first, int last) override;
-    void showCursor(int row, int column, CursorShape shape) override;
-    void bell() override { out_ += escape::bell; }
-    void flush() override;
+    void registerUndo(std::string_view undo) override;
+    std::string undoSequence() const override;
+    void send(std::string_view bytes) override;
+    void restore(std::string_view closing) override;
+    bool restored() const override { return restored_; }
 
     std::optional<Key> readKey() override;
     bool keyWaiting() override;
     void discardTypeAhead() override;
 
-    void restore() override;
-
 private:
     void readScreenSize();
     bool enterRawMode();
     std::optional<CellPosition> askCursorPosition();
-    void registerUndo(std::string_view undo);
     void prepareEmergencyRestore();
-
-    void placeCursor(int row, int column);
-    void appendGlyph(std::uint8_t code);
-    void moveShadowUp(int top, int bottom);
-    void scrollInRegion(int top, int bottom);
-    void applyWantedCursor();
-    bool moveToFreshRow();
-    void send(bool mayEndBySignal);
-
+    void sendPending(bool mayEndBySignal);
     void readAvailable();
-    std::int16_t& cell(int row, int column) { return shadow_[(row - 1) * width_ + (column - 1)]; }
 
     int keyboardFd_;
     int screenFd_;
@@ -171,59 +152,29 @@ private:
     KeyDecoder decoder_;
     bool endOfInput_ = false;
 
-    std::string out_;                              // collected until flush
-    std::vector<std::int16_t> shadow_;             // the codes the terminal shows, row by row
-    std::optional<CellPosition> terminalCursor_;   // where the terminal's cursor is, if known
-    bool terminalCursorVisible_ = true;            // a terminal starts with its cursor shown
-    std::optional<CursorShape> shapeSent_;         // nullopt: the user's own shape
-    bool cursorWanted_ = false;
-    CellPosition cursorWantedAt_;
-    CursorShape shapeWanted_ = CursorShape::Underline;
-    int regionTop_ = 0;                            // the scroll region set, 0 for none
-    int regionBottom_ = 0;
-    CellPosition lastOutput_;                      // where output ended; the shell goes on below
-
+    std::string pending_;            // bytes for the screen not yet sent
     termios savedTermios_{};
     bool rawMode_ = false;
-    std::vector<std::string> undo_;                // escape sequences, in the order of the changes
+    std::vector<std::string> undo_;  // escape sequences, in the order of the changes
     bool restored_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
-// Start and restore. Each change is registered with its undo before it is sent.
+// Start and restore.
 
-bool UnixTerminal::start() {
+bool PosixTerminalSession::start() {
     readScreenSize();
-    shadow_.assign(static_cast<std::size_t>(width_) * height_, unknownCell);
     cursorAtStart_ = {height_, 1};
     if (keyboardFd_ >= 0 && !enterRawMode()) {
         return false;
     }
     if (const auto reply = askCursorPosition()) {
-        cursorAtStart_ = clampedPosition(reply->row, reply->column, width_, height_);
+        cursorAtStart_ = {std::clamp(reply->row, 1, height_), std::clamp(reply->column, 1, width_)};
     }
-    lastOutput_ = cursorAtStart_;
-    if (screenFd_ < 0) {
-        return true;
-    }
-    registerUndo(escape::showCursor);
-    out_ += escape::hideCursor;
-    terminalCursorVisible_ = false;
-    if (height_ >= 3) {  // a region needs two rows; the bottom row stays outside it
-        // Resetting the region sends the cursor home; saving it around the reset keeps the
-        // cursor where the run left it.
-        registerUndo(std::string(escape::saveCursor) + std::string(escape::resetScrollRegion) +
-                     std::string(escape::restoreCursor));
-        out_ += escape::scrollRegion(1, height_ - 1);
-        regionTop_ = 1;
-        regionBottom_ = height_ - 1;
-        terminalCursor_.reset();
-    }
-    send(true);
     return true;
 }
 
-void UnixTerminal::readScreenSize() {
+void PosixTerminalSession::readScreenSize() {
     winsize size{};
     for (int fd : {screenFd_, keyboardFd_}) {
         if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -236,7 +187,7 @@ void UnixTerminal::readScreenSize() {
 
 // Raw mode: every byte as typed, Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q included, no echo, and Enter
 // as 13 rather than 10. Output processing is left alone.
-bool UnixTerminal::enterRawMode() {
+bool PosixTerminalSession::enterRawMode() {
     if (tcgetattr(keyboardFd_, &savedTermios_) != 0) {
         return false;
     }
@@ -255,13 +206,12 @@ bool UnixTerminal::enterRawMode() {
 
 // Keys typed before the answer are kept: they stay in the decoder for readKey. A reply that
 // comes after the time-out is still taken as a reply when it comes, so it is never typed.
-std::optional<CellPosition> UnixTerminal::askCursorPosition() {
+std::optional<CellPosition> PosixTerminalSession::askCursorPosition() {
     if (keyboardFd_ < 0 || screenFd_ < 0 || !answersQueries_) {
         return std::nullopt;
     }
     awaitCursorReply(decoder_);
-    out_ += escape::queryCursorPosition;
-    send(true);
+    send(escape::queryCursorPosition);
     const std::int64_t deadline = millisecondsNow() + cursorQueryTimeoutMs_;
     while (!decoder_.cursorReply && !endOfInput_) {
         const std::int64_t remaining = deadline - millisecondsNow();
@@ -278,16 +228,21 @@ std::optional<CellPosition> UnixTerminal::askCursorPosition() {
     return takeCursorReply(decoder_);
 }
 
-void UnixTerminal::registerUndo(std::string_view undo) {
+void PosixTerminalSession::registerUndo(std::string_view undo) {
     undo_.emplace_back(undo);
     prepareEmergencyRestore();
 }
 
-void UnixTerminal::prepareEmergencyRestore() {
+std::string PosixTerminalSession::undoSequence() const {
     std::string bytes;
     for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) {
         bytes += *step;
     }
+    return bytes;
+}
+
+void PosixTerminalSession::prepareEmergencyRestore() {
+    std::string bytes = undoSequence();
     bytes += escape::newLine;  // the shell's prompt on a row of its own
     emergency.length = 0;
     std::memcpy(emergency.bytes, bytes.data(), std::min(bytes.size(), sizeof emergency.bytes));
@@ -299,20 +254,14 @@ void UnixTerminal::prepareEmergencyRestore() {
     setEmergencyRestore(restoreInEmergency);
 }
 
-void UnixTerminal::restore() {
+void PosixTerminalSession::restore(std::string_view closing) {
     if (restored_) {
         return;
     }
     restored_ = true;
     if (screenFd_ >= 0 && !undo_.empty()) {
-        const bool scrollAfterwards = moveToFreshRow();
-        for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) {
-            out_ += *step;
-        }
-        if (scrollAfterwards) {
-            out_ += escape::indexDown;  // the whole screen scrolls once the region is gone
-        }
-        send(false);
+        pending_ += closing;
+        sendPending(false);
     }
     if (rawMode_) {
         tcsetattr(keyboardFd_, TCSANOW, &savedTermios_);
@@ -324,183 +273,30 @@ void UnixTerminal::restore() {
     }
 }
 
-// The shell goes on at the start of the row after the last output; true when that row is
-// below the screen, so the screen has to scroll.
-bool UnixTerminal::moveToFreshRow() {
-    const int row = lastOutput_.column > 1 ? lastOutput_.row + 1 : lastOutput_.row;
-    placeCursor(std::min(row, height_), 1);
-    return row > height_;
-}
-
 // ---------------------------------------------------------------------------------------------
-// Screen output: collected in out_, compared with the shadow, sent by flush.
+// Screen output.
 
-void UnixTerminal::placeCursor(int row, int column) {
-    const CellPosition target{row, column};
-    if (terminalCursor_ == target) {
-        return;
-    }
-    if (terminalCursor_ && terminalCursor_->row == row && column == 1) {
-        out_ += escape::carriageReturn;
-    } else {
-        out_ += escape::cursorTo(row, column);
-    }
-    terminalCursor_ = target;
-}
-
-void UnixTerminal::appendGlyph(std::uint8_t code) {
-    if (utf8_) {
-        out_ += glyphUtf8(code);
-    } else {
-        out_ += glyphAscii(code);
-    }
-}
-
-void UnixTerminal::writeCells(int row, int column, std::string_view codes) {
-    if (row < 1 || row > height_ || column < 1 || column > width_) {
-        return;
-    }
-    const int count = std::min<int>(static_cast<int>(codes.size()), width_ - column + 1);
-    lastOutput_ = {row, column + count};
-    auto codeAt = [&](int i) -> std::int16_t {
-        const auto code = static_cast<std::uint8_t>(codes[i]);
-        return code == 0 ? blankCell : code;  // code 0 shows as a blank
-    };
-    int first = 0;
-    while (first < count && cell(row, column + first) == codeAt(first)) {
-        ++first;
-    }
-    if (first == count) {
-        return;
-    }
-    int last = count - 1;
-    while (cell(row, column + last) == codeAt(last)) {
-        --last;
-    }
-    placeCursor(row, column + first);
-    for (int i = first; i <= last; ++i) {
-        cell(row, column + i) = codeAt(i);
-        appendGlyph(static_cast<std::uint8_t>(codeAt(i)));
-    }
-    // After the last column the terminal waits to wrap; where it stands then differs.
-    const int next = column + last + 1;
-    terminalCursor_ = next <= width_ ? std::optional<CellPosition>({row, next}) : std::nullopt;
-}
-
-void UnixTerminal::blankRows(int first, int last) {
-    first = std::max(first, 1);
-    last = std::min(last, height_);
-    for (int row = first; row <= last; ++row) {
-        int column = 1;
-        while (column <= width_ && cell(row, column) == blankCell) {
-            ++column;
-        }
-        if (column > width_) {
-            continue;
-        }
-        placeCursor(row, column);
-        out_ += escape::eraseToEndOfRow;
-        std::fill(&cell(row, column), &cell(row, width_) + 1, blankCell);
-    }
-}
-
-void UnixTerminal::moveShadowUp(int top, int bottom) {
-    auto rowStart = [&](int row) { return shadow_.begin() + (row - 1) * width_; };
-    std::copy(rowStart(top + 1), rowStart(bottom + 1), rowStart(top));
-    std::fill(rowStart(bottom), rowStart(bottom + 1), blankCell);
-    if (lastOutput_.row > top && lastOutput_.row <= bottom) {
-        --lastOutput_.row;
-    }
-}
-
-// IND at the bottom margin scrolls just the region; a region other than the one set is set
-// for the one scroll.
-void UnixTerminal::scrollInRegion(int top, int bottom) {
-    const bool regionSet = top == regionTop_ && bottom == regionBottom_;
-    const bool wholeScreen = regionTop_ == 0 && top == 1 && bottom == height_;
-    if (!regionSet && !wholeScreen) {
-        out_ += escape::scrollRegion(top, bottom);
-        terminalCursor_.reset();
-    }
-    if (!terminalCursor_ || terminalCursor_->row != bottom) {
-        placeCursor(bottom, 1);  // IND scrolls from any column of the bottom row
-    }
-    out_ += escape::indexDown;
-    if (!regionSet && !wholeScreen) {
-        out_ += regionTop_ > 0 ? escape::scrollRegion(regionTop_, regionBottom_)
-                               : std::string(escape::resetScrollRegion);
-        terminalCursor_.reset();
-    }
-}
-
-void UnixTerminal::scrollUp(int top, int bottom) {
-    top = std::max(top, 1);
-    bottom = std::min(bottom, height_);
-    if (top >= bottom) {
-        blankRows(top, bottom);
-        return;
-    }
-    scrollInRegion(top, bottom);
-    moveShadowUp(top, bottom);
-}
-
-void UnixTerminal::showCursor(int row, int column, CursorShape shape) {
-    const CellPosition position = clampedPosition(row, column, width_, height_);
-    lastOutput_ = position;
-    cursorWanted_ = shape != CursorShape::Hidden;
-    if (cursorWanted_) {
-        cursorWantedAt_ = position;
-        shapeWanted_ = shape;
-    }
-}
-
-// The cursor's shape and visibility are settled once per flush, so a character typed at the
-// end of an answer costs its glyph alone.
-void UnixTerminal::applyWantedCursor() {
-    if (!cursorWanted_) {
-        if (terminalCursorVisible_) {
-            out_.insert(0, escape::hideCursor);
-            terminalCursorVisible_ = false;
-        }
-        return;
-    }
-    placeCursor(cursorWantedAt_.row, cursorWantedAt_.column);
-    const std::string_view shape = cursorShapeSequence(shapeForm_, shapeWanted_);
-    if (!shape.empty() && shapeSent_ != shapeWanted_) {
-        if (!shapeSent_) {
-            registerUndo(userCursorShapeSequence(shapeForm_));
-        }
-        out_ += shape;
-        shapeSent_ = shapeWanted_;
-    }
-    if (!terminalCursorVisible_) {
-        out_ += escape::showCursor;
-        terminalCursorVisible_ = true;
-    }
-}
-
-void UnixTerminal::flush() {
+void PosixTerminalSession::send(std::string_view bytes) {
     if (screenFd_ < 0 || restored_) {
-        out_.clear();
         return;
     }
-    applyWantedCursor();
-    send(true);
+    pending_ += bytes;
+    sendPending(true);
 }
 
 // One write for all that was collected. A failed write loses the output: there is nobody to
 // tell when the screen itself is gone.
-void UnixTerminal::send(bool mayEndBySignal) {
+void PosixTerminalSession::sendPending(bool mayEndBySignal) {
     std::size_t sent = 0;
-    while (sent < out_.size()) {
-        const ssize_t written = write(screenFd_, out_.data() + sent, out_.size() - sent);
+    while (sent < pending_.size()) {
+        const ssize_t written = write(screenFd_, pending_.data() + sent, pending_.size() - sent);
         if (written > 0) {
             sent += static_cast<std::size_t>(written);
             continue;
         }
         if (written < 0 && errno == EINTR) {
             if (mayEndBySignal && pendingSignal() != 0) {
-                out_.erase(0, sent);
+                pending_.erase(0, sent);
                 checkForSignal();
             }
             continue;
@@ -513,13 +309,13 @@ void UnixTerminal::send(bool mayEndBySignal) {
         }
         break;
     }
-    out_.clear();
+    pending_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The keyboard.
 
-void UnixTerminal::readAvailable() {
+void PosixTerminalSession::readAvailable() {
     char bytes[256];
     const ssize_t count = read(keyboardFd_, bytes, sizeof bytes);
     if (count > 0) {
@@ -533,8 +329,7 @@ void UnixTerminal::readAvailable() {
     }
 }
 
-std::optional<Key> UnixTerminal::readKey() {
-    flush();
+std::optional<Key> PosixTerminalSession::readKey() {
     if (keyboardFd_ < 0) {
         return std::nullopt;
     }
@@ -556,7 +351,7 @@ std::optional<Key> UnixTerminal::readKey() {
     }
 }
 
-bool UnixTerminal::keyWaiting() {
+bool PosixTerminalSession::keyWaiting() {
     if (keyboardFd_ < 0) {
         return false;
     }
@@ -566,7 +361,7 @@ bool UnixTerminal::keyWaiting() {
     return keyBytesHeld(decoder_);
 }
 
-void UnixTerminal::discardTypeAhead() {
+void PosixTerminalSession::discardTypeAhead() {
     if (keyboardFd_ >= 0) {
         tcflush(keyboardFd_, TCIFLUSH);
     }
@@ -575,19 +370,19 @@ void UnixTerminal::discardTypeAhead() {
 
 }  // namespace
 
-std::unique_ptr<Terminal> openTerminalOn(const UnixTerminalSetup& setup) {
+std::unique_ptr<TerminalSession> openTerminalSessionOn(const TerminalSetup& setup) {
     if (setup.keyboardFd < 0 && setup.screenFd < 0) {
         return nullptr;
     }
-    auto terminal = std::make_unique<UnixTerminal>(setup);
-    if (!terminal->start()) {
+    auto session = std::make_unique<PosixTerminalSession>(setup);
+    if (!session->start()) {
         return nullptr;
     }
-    return terminal;
+    return session;
 }
 
-std::unique_ptr<Terminal> openUnixTerminal(bool keyboard, bool screenOnStandardOutput) {
-    UnixTerminalSetup setup;
+std::unique_ptr<TerminalSession> openTerminalSession(bool keyboard, bool screenOnStandardOutput) {
+    TerminalSetup setup;
     setup.keyboardFd = keyboard ? STDIN_FILENO : -1;
     if (screenOnStandardOutput) {
         setup.screenFd = STDOUT_FILENO;
@@ -599,7 +394,7 @@ std::unique_ptr<Terminal> openUnixTerminal(bool keyboard, bool screenOnStandardO
     setup.term = environmentValue("TERM");
     setup.utf8 = localeUsesUtf8(environmentValue("LC_ALL"), environmentValue("LC_CTYPE"),
                                 environmentValue("LANG"));
-    return openTerminalOn(setup);
+    return openTerminalSessionOn(setup);
 }
 
 }  // namespace renumber
