@@ -35,7 +35,7 @@ void closeEverything(Console& console, FileTable& files) {
 }
 
 void waitForKeyWhenConsole(Console& console) {
-    if (!inputAndOutputAreConsole(console)) {
+    if (!keyWaitAtEnd(console)) {
         return;
     }
     writeStandardOutput(console, lineBreak);

@@ -3,6 +3,7 @@
 #include "renumber/line_step.h"
 #include "renumber/reminders.h"
 #include "services/console/console.h"
+#include "services/console/dialogue.h"
 #include "services/errors/signals.h"
 #include "services/files/model_files.h"
 

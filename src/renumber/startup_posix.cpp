@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "services/console/console_state.h"
+#include "services/console/console.h"
 #include "services/console/standard_streams.h"
 #include "services/errors/signals.h"
 #include "services/terminal/terminal_display.h"

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/console/console_state.h"
+#include "services/console/console.h"
+#include "services/console/dialogue.h"
 #include "support/memory_streams.h"
 #include "support/memory_terminal.h"
 
@@ -43,11 +44,9 @@ struct TestConsole {
     explicit TestConsole(const ConsoleSetup& setup = {})
         : terminal(setup.width, setup.height, setup.start),
           streams(setup.input),
-          handle(makeConsole(ConsoleParts{terminal, &terminal, streams}, setup.inputFromConsole,
-                             setup.outputToConsole)),
-          console(*handle) {
-        console.finalKeyPause = std::chrono::milliseconds(0);
-    }
+          handle(makeConsole(ConsoleParts{terminal, &terminal, streams, std::chrono::milliseconds(0)},
+                             setup.inputFromConsole, setup.outputToConsole)),
+          console(*handle) {}
 
     CellPosition cursor() const { return {console.screen.row, console.screen.column}; }
 

@@ -1,11 +1,7 @@
 #include "services/console/console.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
-#include "services/console/console_state.h"
-#include "services/console/screen_output.h"
 #include "services/errors/run_error.h"
 
 namespace renumber {
@@ -22,48 +18,32 @@ Console::~Console() {
     restoreConsole(*this);
 }
 
+// The one place that asks where output goes and answers come from.
 std::unique_ptr<Console> makeConsole(const ConsoleParts& parts, bool inputFromConsole, bool outputToConsole) {
-    auto console = std::make_unique<Console>(parts);
+    auto console = std::make_unique<Console>(parts.display);
     ConsoleScreen& screen = console->screen;
-    screen.width = std::clamp(parts.display.width(), 1, 255);
-    screen.height = std::clamp(parts.display.height(), 1, 255);
-    const CellPosition start = parts.display.cursorAtStart();
-    screen.row = std::clamp(start.row, 1, screen.height);
-    screen.column = std::clamp(start.column, 1, screen.width);
-    if (screen.height > 1 && screen.row == screen.height) {
-        // Output never starts on the bottom row: the text area makes room above it.
-        screen.row = lastTextRow(screen);
-        screen.scrollAtFirstOutput = true;
-    }
-    screen.inputFromConsole = inputFromConsole;
-    screen.outputToConsole = outputToConsole;
+    console->output = outputToConsole ? makeScreenOutput(screen) : makeStreamOutput(parts.streams);
+    console->input = inputFromConsole ? makeKeyboardInput(*parts.keyboard, parts.finalKeyPause)
+                                      : makeStreamInput(parts.streams);
+    // Someone sees the screen when either side is the console.
+    console->echo = inputFromConsole || outputToConsole ? makeScreenEcho(screen) : makeNoEcho();
+    console->keyWaitAtEnd = inputFromConsole && outputToConsole;
     return console;
 }
 
 void writeText(Console& console, std::string_view text) {
-    if (console.screen.outputToConsole) {
-        screenWrite(console, text);
-        flushTerminal(console);
-    } else {
-        streamWrite(console, text);
-    }
+    console.output->write(text);
 }
 
 void endLine(Console& console) {
-    if (console.screen.outputToConsole) {
-        screenEndLine(console);
-        flushTerminal(console);
-    } else {
-        streamEndLine(console);
-    }
+    console.output->endLine();
 }
 
 void printLine(Console& console, const TextValue& text) {
-    const ConsoleScreen& screen = console.screen;
-    const int column = screen.outputToConsole ? screen.column : screen.streamColumn;
+    const int column = console.output->column();
     // A text that fits on one row is never split across two.
     if (!text.empty() && column != 1 &&
-        text.size() > static_cast<std::size_t>(cellsLeftInRow(column, screen.width))) {
+        text.size() > static_cast<std::size_t>(cellsLeftInRow(column, console.screen.width))) {
         endLine(console);
     }
     writeText(console, text.view());
@@ -73,11 +53,11 @@ void printLine(Console& console, const TextValue& text) {
 void clearScreen(Console& console) {
     ConsoleScreen& screen = console.screen;
     screen.scrollAtFirstOutput = false;  // nothing is left to make room for
-    blankScreenRows(console, 1, lastTextRow(screen));
-    drawBottomRow(console);
+    blankScreenRows(screen, 1, lastTextRow(screen));
+    drawBottomRow(screen);
     screen.row = 1;
     screen.column = 1;
-    flushTerminal(console);
+    flushScreen(screen);
 }
 
 void placeCursor(Console& console, Whole row, Whole column, std::source_location where) {
@@ -92,44 +72,29 @@ void placeCursor(Console& console, Whole row, Whole column, std::source_location
 }
 
 void soundBell(Console& console) {
-    if (console.screen.outputToConsole) {
-        console.display.bell();
-        flushTerminal(console);
-    } else {
-        console.streams.write("\a");
-    }
+    console.output->bell();
 }
 
 void writeStandardOutput(Console& console, std::string_view bytes) {
-    if (console.screen.outputToConsole) {
-        showDeviceBytes(console, bytes, true);
-        flushTerminal(console);
-    } else {
-        streamWrite(console, bytes);
-    }
+    console.output->writeStandardOutput(bytes);
 }
 
-bool inputAndOutputAreConsole(const Console& console) {
-    return console.screen.inputFromConsole && console.screen.outputToConsole;
+void writeScreenDevice(Console& console, std::string_view bytes) {
+    console.output->writeScreenDevice(bytes);
+}
+
+bool keyWaitAtEnd(const Console& console) {
+    return console.keyWaitAtEnd;
 }
 
 void discardTypeAhead(Console& console) {
-    if (console.screen.inputFromConsole) {
-        console.keyboard->discardTypeAhead();
-    } else {
-        console.streams.discardBuffered();
-    }
+    console.input->discardTypeAhead();
 }
 
 void waitForAnyKey(Console& console) {
-    console.streams.flush();
-    flushTerminal(console);
-    if (!console.screen.inputFromConsole) {
-        return;  // bytes of a file or pipe are no answer to a key wait
-    }
-    std::this_thread::sleep_for(console.finalKeyPause);
-    console.keyboard->discardTypeAhead();
-    (void)console.keyboard->readKey();
+    console.output->flush();
+    flushScreen(console.screen);
+    console.input->waitForAnyKey();
 }
 
 void restoreConsole(Console& console) {
@@ -137,22 +102,11 @@ void restoreConsole(Console& console) {
         return;
     }
     console.restored = true;
-    console.streams.flush();
+    console.output->flush();
     // The shell goes on where the run's own output ended.
-    const ConsoleScreen& screen = console.screen;
-    console.display.showCursor(std::clamp(screen.row, 1, screen.height),
-                                 std::clamp(screen.column, 1, screen.width), CursorShape::Hidden);
-    flushTerminal(console);
-    console.display.restore();
-}
-
-void writeScreenDevice(Console& console, std::string_view bytes) {
-    if (console.screen.outputToConsole) {
-        showDeviceBytes(console, bytes, false);
-        flushTerminal(console);
-    } else {
-        streamWrite(console, bytes);
-    }
+    showScreenCursor(console.screen, CursorShape::Hidden);
+    flushScreen(console.screen);
+    console.screen.display.restore();
 }
 
 }  // namespace renumber

@@ -1,11 +1,10 @@
 // Asking for an answer: the prompt, the entry, the answer rules, and the refusal that
 // asks again until the rules accept.
 
+#include "services/console/dialogue.h"
+
 #include "services/console/answer_rules.h"
-#include "services/console/console.h"
-#include "services/console/console_state.h"
 #include "services/console/entry_line.h"
-#include "services/console/screen_output.h"
 
 namespace renumber {
 
@@ -14,14 +13,8 @@ namespace {
 // The echo of Enter. A redirected standard output gets its line end; the screen, when it
 // showed the answer, moves on from where the cursor stood at Enter.
 void endAnswerLine(Console& console) {
-    const ConsoleScreen& screen = console.screen;
-    if (!screen.outputToConsole) {
-        streamEndLine(console);
-    }
-    if (screen.outputToConsole || screen.inputFromConsole) {
-        screenEndLine(console);
-        flushTerminal(console);
-    }
+    console.output->transcribeLineEnd();
+    console.echo->endLine();
 }
 
 void showRefusal(Console& console, AnswerRefusal refusal) {

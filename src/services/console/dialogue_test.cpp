@@ -287,7 +287,7 @@ TEST_F(ScreenDialogueTest, BreakAfterTheAnswerThenTheEndingsKeyWait) {
     EXPECT_THROW((void)enterNumber(t.console, text("STARTING LINE NUMBER: ")), RunBreak);
     EXPECT_EQ(t.terminal.trimmedRow(1), "STARTING LINE NUMBER: 12*Break*");
     EXPECT_EQ(t.terminal.keysLeft(), 0U);
-    EXPECT_TRUE(inputAndOutputAreConsole(t.console));
+    EXPECT_TRUE(keyWaitAtEnd(t.console));
     writeStandardOutput(t.console, "\r\nHit any key to return to system");
     t.terminal.pressKey(character('q'));
     waitForAnyKey(t.console);

@@ -4,7 +4,7 @@
 
 #include <source_location>
 
-#include "services/console/console_state.h"
+#include "services/console/console.h"
 #include "services/text/text_value.h"
 
 namespace renumber {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "services/console/entry_line.h"
-#include "services/console/screen_output.h"
 #include "services/errors/run_error.h"
 #include "support/raised_code.h"
 #include "support/test_console.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "services/console/screen_output.h"
+#include "services/console/console_screen.h"
 #include "services/errors/run_error.h"
 #include "support/raised_code.h"
 #include "support/test_console.h"
@@ -250,11 +250,11 @@ TEST_F(ScreenTest, RestoreFlushesAndRestoresOnce) {
 }
 
 TEST_F(ScreenTest, ConsoleFlags) {
-    EXPECT_TRUE(inputAndOutputAreConsole(t.console));
+    EXPECT_TRUE(keyWaitAtEnd(t.console));
     TestConsole piped(ConsoleSetup().inputFromStreams());
-    EXPECT_FALSE(inputAndOutputAreConsole(piped.console));
+    EXPECT_FALSE(keyWaitAtEnd(piped.console));
     TestConsole toFile(ConsoleSetup().outputToStreams());
-    EXPECT_FALSE(inputAndOutputAreConsole(toFile.console));
+    EXPECT_FALSE(keyWaitAtEnd(toFile.console));
 }
 
 class RedirectedOutputTest : public ::testing::Test {
