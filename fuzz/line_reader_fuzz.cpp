@@ -19,7 +19,7 @@ using namespace renumber::testing;
 
 namespace {
 
-constexpr Whole oldModelFile = 1;
+constexpr int oldModelFile = 1;
 
 struct Reading {
     std::vector<std::string> lines;

@@ -28,8 +28,8 @@ using namespace renumber::testing;
 
 namespace {
 
-constexpr Whole oldModelFile = 1;
-constexpr Whole newModelFile = 2;
+constexpr int oldModelFile = 1;
+constexpr int newModelFile = 2;
 
 // Starting numbers and increments people type, and the ones at the edges of the number text
 // and of single precision.
@@ -164,10 +164,6 @@ std::string firstDifference(const std::string& written, const std::string& expec
            showEscapes(std::string_view(expected).substr(from, 80)) + "'";
 }
 
-bool sameFlag(Number flag, bool expected) {
-    return isFlagSet(flag) == expected;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -207,12 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(state.lineCounter == expected.lineCounter,
               "the line counter ended elsewhere than one increment per statement line");
         const ReminderFlags& flags = state.reminders;
-        check(sameFlag(flags.randomFunction, expected.flags.randomFunction),
+        check(flags.randomFunction == expected.flags.randomFunction,
               "random-function flag");
-        check(sameFlag(flags.fractionalTransfer, expected.flags.fractionalTransfer),
+        check(flags.fractionalTransfer == expected.flags.fractionalTransfer,
               "fractional-transfer flag");
-        check(sameFlag(flags.variable, expected.flags.variable), "VARIABLE flag");
-        check(sameFlag(flags.rmult, expected.flags.rmult), "RMULT flag");
+        check(flags.variable == expected.flags.variable, "VARIABLE flag");
+        check(flags.rmult == expected.flags.rmult, "RMULT flag");
     }
     return 0;
 }

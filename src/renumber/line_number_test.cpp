@@ -109,5 +109,21 @@ TEST(RewriteLineNumberFailure, LineLongerThanATextMayBeIsIllegal) {
     EXPECT_EQ(state.currentLine.size(), 32766u);
 }
 
+// Each failing statement of the pass names itself, and no other statement has its address.
+TEST(RewriteLineNumberFailure, EachFailureNamesItsOwnStatementOfThePass) {
+    PassState overflowing;
+    overflowing.lineCounter = 3e38f;
+    overflowing.increment = 3e38f;
+    overflowing.currentLine = TextValue{"X"};
+    const RunError overflow = testing::raisedError([&] { rewriteLineNumber(overflowing); });
+    PassState tooLong;
+    tooLong.currentLine = TextValue{std::string(32765, 'L')};
+    const RunError illegal = testing::raisedError([&] { rewriteLineNumber(tooLong); });
+    EXPECT_TRUE(std::string_view(overflow.where.file_name()).ends_with("line_number.cpp"));
+    EXPECT_TRUE(std::string_view(illegal.where.file_name()).ends_with("line_number.cpp"));
+    EXPECT_NE(overflow.where.line(), illegal.where.line());
+    EXPECT_EQ(testing::raisedError([&] { rewriteLineNumber(tooLong); }).where.line(), illegal.where.line());
+}
+
 }  // namespace
 }  // namespace renumber

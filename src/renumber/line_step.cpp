@@ -2,19 +2,21 @@
 
 #include <array>
 #include <cstring>
+#include <source_location>
 #include <utility>
 #include <vector>
 
 #include "renumber/line_number.h"
 #include "renumber/reminders.h"
 #include "renumber/statement_keywords.h"
+#include "services/errors/run_error.h"
 #include "services/files/model_files.h"
 
 namespace renumber {
 
 namespace {
 
-constexpr Whole newModelFile = 2;
+constexpr int newModelFile = 2;
 
 // The keywords by their first byte, so one walk over the line tests them all: at each position
 // only the few keywords that begin with that byte are compared. Bytes that begin no keyword
@@ -62,20 +64,21 @@ bool holdsStatementKeyword(std::string_view line) {
 
 bool stepLine(PassState& state) {
     TextValue& line = state.currentLine;
-    if (textLength(line) == 0) {
+    if (line.empty()) {
         return false;
     }
-    if (followerModeOn(state)) {
+    if (state.followerMode) {
         if (!holdsStatementKeyword(line.view())) {
             // A data line of a FUNCTION: copied without a number, less one leading blank.
             if (line.view().front() == ' ') {
                 // Built in the scratch text, so no line allocates anew.
-                state.lineScratch.assign(line.view().substr(1));
+                reportedAt(std::source_location::current(),
+                           [&] { state.lineScratch.assign(line.view().substr(1)); });
                 std::swap(line, state.lineScratch);
             }
             return true;
         }
-        state.followerState = 0.0f;
+        state.followerMode = false;
     }
     if (isCommentLine(line.view())) {
         return true;

@@ -11,10 +11,10 @@ namespace renumber {
 
 namespace {
 
-constexpr Whole oldModelFile = 1;
-constexpr Whole newModelFile = 2;
-constexpr Whole progressRow = 5;
-constexpr Whole progressColumn = 20;
+constexpr int oldModelFile = 1;
+constexpr int newModelFile = 2;
+constexpr int progressRow = 5;
+constexpr int progressColumn = 20;
 
 const TextValue emptyText{};
 const TextValue oldSpecPrompt{"ENTER OLD FILE SPEC: "};

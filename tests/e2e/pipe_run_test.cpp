@@ -168,6 +168,34 @@ TEST(PipeRunFailure, MissingOldModelStopsBeforeTheNumbers) {
     EXPECT_FALSE(fs::exists(dir.path() / "NEW.GPS"));
 }
 
+// The address of the report at the end of `output`, or "" when there is none.
+std::string reportAddress(const std::string& output) {
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex("at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n$"))) return "";
+    return match[1];
+}
+
+TEST(PipeRunFailure, TheAddressNamesTheFailingStatement) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "10 A\r\n");
+    const auto oldMissing = runProcess(binary, dir.path(), answers({"NONE.GPS", "NEW.GPS", "10", "10", ""}));
+    const auto otherOldMissing = runProcess(binary, dir.path(), answers({"GONE.GPS", "X.GPS", "1", "1", ""}));
+    const auto sameFile = runProcess(binary, dir.path(), answers({"OLD.GPS", "OLD.GPS", "10", "10", ""}));
+    const auto newMissing = runProcess(binary, dir.path(), answers({"OLD.GPS", "nodir/NEW.GPS", "10", "10", ""}));
+    const auto inputEnds = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r10\r");
+    const std::string address = reportAddress(oldMissing.standardOutput);
+    ASSERT_NE(address, "") << oldMissing.standardOutput;
+    EXPECT_EQ(reportAddress(otherOldMissing.standardOutput), address);
+    // Opening the new model file is another statement, whatever goes wrong in it.
+    const std::string opening = reportAddress(sameFile.standardOutput);
+    EXPECT_NE(opening, "");
+    EXPECT_NE(opening, address);
+    EXPECT_EQ(reportAddress(newMissing.standardOutput), opening);
+    EXPECT_NE(reportAddress(inputEnds.standardOutput), "");
+    EXPECT_NE(reportAddress(inputEnds.standardOutput), address);
+    EXPECT_NE(reportAddress(inputEnds.standardOutput), opening);
+}
+
 TEST(PipeRunFailure, SameFileTwiceLeavesTheOldModelUntouched) {
     ScratchDirectory dir;
     writeFileBytes(dir.path() / "OLD.GPS", "10 A\r\n");

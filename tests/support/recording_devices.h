@@ -23,7 +23,7 @@ public:
 };
 
 /// Every line of the file open for reading as `fileNumber`, read to its end.
-inline std::vector<std::string> readAllLines(FileTable& files, Whole fileNumber) {
+inline std::vector<std::string> readAllLines(FileTable& files, int fileNumber) {
     std::vector<std::string> lines;
     while (!atEndOfFile(files, fileNumber)) {
         lines.emplace_back(readLine(files, fileNumber).view());

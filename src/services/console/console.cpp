@@ -60,7 +60,7 @@ void clearScreen(Console& console) {
     flushScreen(screen);
 }
 
-void placeCursor(Console& console, Whole row, Whole column, std::source_location where) {
+void placeCursor(Console& console, int row, int column, std::source_location where) {
     ConsoleScreen& screen = console.screen;
     const bool rowInTextArea = row >= 1 && row <= lastTextRow(screen);
     const bool rowIsFreeBottom = row == screen.height && !screen.keyLabelsShown;

@@ -56,7 +56,7 @@ void printLine(Console& console, const TextValue& text);
 void clearScreen(Console& console);
 /// Moves the cursor; a cell off the screen, or the bottom row while it shows the key labels,
 /// stops the run with "Illegal function call".
-void placeCursor(Console& console, Whole row, Whole column,
+void placeCursor(Console& console, int row, int column,
                  std::source_location where = std::source_location::current());
 
 void writeText(Console& console, std::string_view text);

@@ -167,8 +167,8 @@ TEST(KeyLabelRow, TenCellsOfEightColumns) {
 
 TEST_F(ScreenTest, PlaceCursorRefusesCellsOffTheScreen) {
     struct Case {
-        Whole row;
-        Whole column;
+        int row;
+        int column;
     };
     placeCursor(t.console, 7, 8);
     for (const Case c : {Case{0, 1}, Case{26, 1}, Case{1, 0}, Case{1, 81}, Case{-1, -1}}) {
@@ -328,7 +328,7 @@ TEST(OddScreenSizes, PrintingStaysOnTheScreen) {
         }
         writeStandardOutput(t.console, "x\r\ny\n\n");
         clearScreen(t.console);
-        placeCursor(t.console, static_cast<Whole>(s.height), static_cast<Whole>(s.width));
+        placeCursor(t.console, static_cast<int>(s.height), static_cast<int>(s.width));
         printLine(t.console, text("end"));
         EXPECT_EQ(t.terminal.counters().outOfRange, 0);
         EXPECT_GE(t.cursor().row, 1);

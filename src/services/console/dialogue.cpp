@@ -5,6 +5,7 @@
 
 #include "services/console/answer_rules.h"
 #include "services/console/entry_line.h"
+#include "services/errors/run_error.h"
 
 namespace renumber {
 
@@ -31,9 +32,9 @@ void showRefusal(Console& console, AnswerRefusal refusal) {
 }
 
 // One round: the prompt, the answer, the line end after it.
-TextValue askOnce(Console& console, const TextValue& prompt, std::source_location where) {
+TextValue askOnce(Console& console, const TextValue& prompt) {
     writeText(console, prompt.view());
-    TextValue answer = readEntry(console, where);
+    TextValue answer = readEntry(console);
     endAnswerLine(console);
     return answer;
 }
@@ -41,25 +42,29 @@ TextValue askOnce(Console& console, const TextValue& prompt, std::source_locatio
 }  // namespace
 
 TextValue enterText(Console& console, const TextValue& prompt, std::source_location where) {
-    for (;;) {
-        const TextValue answer = askOnce(console, prompt, where);
-        TextAnswer result = applyTextRules(answer.view());
-        if (result.refusal == AnswerRefusal::None) {
-            return std::move(result.text);
+    return reportedAt(where, [&] {
+        for (;;) {
+            const TextValue answer = askOnce(console, prompt);
+            TextAnswer result = applyTextRules(answer.view());
+            if (result.refusal == AnswerRefusal::None) {
+                return std::move(result.text);
+            }
+            showRefusal(console, result.refusal);
         }
-        showRefusal(console, result.refusal);
-    }
+    });
 }
 
 Number enterNumber(Console& console, const TextValue& prompt, std::source_location where) {
-    for (;;) {
-        const TextValue answer = askOnce(console, prompt, where);
-        const NumberAnswer result = applyNumberRules(answer.view());
-        if (result.refusal == AnswerRefusal::None) {
-            return result.value;
+    return reportedAt(where, [&] {
+        for (;;) {
+            const TextValue answer = askOnce(console, prompt);
+            const NumberAnswer result = applyNumberRules(answer.view());
+            if (result.refusal == AnswerRefusal::None) {
+                return result.value;
+            }
+            showRefusal(console, result.refusal);
         }
-        showRefusal(console, result.refusal);
-    }
+    });
 }
 
 }  // namespace renumber

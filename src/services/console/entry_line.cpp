@@ -49,11 +49,11 @@ void switchKeyLabels(Console& console) {
     breakRun();
 }
 
-[[noreturn]] void endOfInput(Console& console, EntryLine& line, std::source_location where) {
+[[noreturn]] void endOfInput(Console& console, EntryLine& line) {
     line.cursor = line.text.size();
     console.echo->placeCursor(line.cursor);
     console.echo->showCursor(CursorShape::Hidden);
-    raiseRunError(ErrorCode::InputPastEndOfFile, where);
+    raiseRunError(ErrorCode::InputPastEndOfFile);
 }
 
 void handleKey(Console& console, EntryLine& line, EntryKey key) {
@@ -87,7 +87,7 @@ void handleKey(Console& console, EntryLine& line, EntryKey key) {
 
 }  // namespace
 
-TextValue readEntry(Console& console, std::source_location where) {
+TextValue readEntry(Console& console) {
     EntryLine line;
     console.echo->begin();
     while (!line.finished) {
@@ -97,13 +97,13 @@ TextValue readEntry(Console& console, std::source_location where) {
         const std::optional<EntryKey> key = awaitKey(console, line);
         if (!key) {
             putGroupIn(console, line);
-            endOfInput(console, line, where);
+            endOfInput(console, line);
         }
         handleKey(console, line, *key);
     }
     console.echo->showCursor(CursorShape::Hidden);
     console.output->transcribe(line.text);
-    return TextValue(line.text, where);
+    return TextValue(line.text);
 }
 
 }  // namespace renumber

@@ -15,15 +15,15 @@ namespace renumber {
 
 namespace {
 
-FileName fileNameOf(FileTable& files, const TextValue& spec, std::source_location where) {
+FileName fileNameOf(FileTable& files, const TextValue& spec) {
     try {
-        return canonicalFileName(files.fileSystem, spec.view(), where);
+        return canonicalFileName(files.fileSystem, spec.view());
     } catch (const std::bad_alloc&) {
-        raiseRunError(ErrorCode::OutOfStringSpace, where);
+        raiseRunError(ErrorCode::OutOfStringSpace);
     }
 }
 
-std::unique_ptr<OpenFile> newOpenFile(Whole fileNumber, Direction direction, std::source_location where) {
+std::unique_ptr<OpenFile> newOpenFile(int fileNumber, Direction direction) {
     try {
         auto file = std::make_unique<OpenFile>();
         file->block = std::make_unique<char[]>(diskBlockSize);
@@ -33,7 +33,7 @@ std::unique_ptr<OpenFile> newOpenFile(Whole fileNumber, Direction direction, std
         file->cutPending = direction == Direction::Writing;
         return file;
     } catch (const std::bad_alloc&) {
-        raiseRunError(ErrorCode::OutOfMemory, where);
+        raiseRunError(ErrorCode::OutOfMemory);
     }
 }
 
@@ -60,7 +60,7 @@ bool directoryOfNameExists(FileSystem& fileSystem, const std::string& name) {
     return status.fault == FileFault::None && status.kind == FileKind::Directory;
 }
 
-void openNamedFile(FileTable& files, OpenFile& file, std::source_location where) {
+void openNamedFile(FileTable& files, OpenFile& file) {
     const bool writing = file.direction == Direction::Writing;
     FileSystem& fileSystem = files.fileSystem;
     OpenResult opened;
@@ -70,45 +70,44 @@ void openNamedFile(FileTable& files, OpenFile& file, std::source_location where)
         if (opened.fault == FileFault::Interrupted) checkForSignal();
     } while (opened.fault == FileFault::Interrupted);
     if (opened.fault == FileFault::NotFound && !directoryOfNameExists(fileSystem, file.canonicalName)) {
-        raiseRunError(ErrorCode::PathNotFound, where);
+        raiseRunError(ErrorCode::PathNotFound);
     }
     if (opened.fault != FileFault::None) {
         const FaultStep step = writing ? FaultStep::OpeningForWriting : FaultStep::OpeningForReading;
-        raiseRunError(errorForFault(opened.fault, FaultSite{step, false, false, writing}), where);
+        raiseRunError(errorForFault(opened.fault, FaultSite{step, false, false, writing}));
     }
-    adoptOpenedHandle(files, file, opened.handle, where);
+    adoptOpenedHandle(files, file, opened.handle);
 }
 
-void openFile(FileTable& files, Whole fileNumber, const TextValue& spec, Direction direction,
-              std::source_location where) {
-    FileName name = fileNameOf(files, spec, where);
-    if (name.device != ReservedDevice::None) checkReservedDeviceDirection(name.device, direction, where);
-    if (fileNumber < 1 || fileNumber > maxFileNumber) raiseRunError(ErrorCode::BadFileNameOrNumber, where);
-    if (files.files[fileNumber]) raiseRunError(ErrorCode::FileAlreadyOpen, where);
-    std::unique_ptr<OpenFile> file = newOpenFile(fileNumber, direction, where);
+void openFile(FileTable& files, int fileNumber, const TextValue& spec, Direction direction) {
+    FileName name = fileNameOf(files, spec);
+    if (name.device != ReservedDevice::None) checkReservedDeviceDirection(name.device, direction);
+    if (fileNumber < 1 || fileNumber > maxFileNumber) raiseRunError(ErrorCode::BadFileNameOrNumber);
+    if (files.files[fileNumber]) raiseRunError(ErrorCode::FileAlreadyOpen);
+    std::unique_ptr<OpenFile> file = newOpenFile(fileNumber, direction);
     // The same-file test comes before anything is opened, so nothing is created or changed.
     if (direction == Direction::Writing && name.device == ReservedDevice::None &&
         sameFileIsOpen(files, name.canonicalName, files.fileSystem.statusOfName(name.canonicalName))) {
-        raiseRunError(ErrorCode::FileAlreadyOpen, where);
+        raiseRunError(ErrorCode::FileAlreadyOpen);
     }
     if (name.device != ReservedDevice::None) {
-        openReservedDevice(files, *file, name.device, where);
+        openReservedDevice(files, *file, name.device);
     } else {
         file->canonicalName = std::move(name.canonicalName);
-        openNamedFile(files, *file, where);
+        openNamedFile(files, *file);
     }
     files.files[fileNumber] = std::move(file);
 }
 
 // Output still held is passed on first; a failure closes the file and takes it out.
-void finishFile(FileTable& files, OpenFile& file, std::source_location where) {
+void finishFile(FileTable& files, OpenFile& file) {
     const bool writing = file.direction == Direction::Writing;
-    if (writing && file.handle >= 0) passBlock(files, file, where);
+    if (writing && file.handle >= 0) passBlock(files, file);
     if (file.handle < 0) return;
     const FileFault fault = files.fileSystem.close(file.handle);
     file.handle = -1;
     if (writing && fault != FileFault::None) {
-        closeAndRaise(files, file, errorForFault(fault, transferSite(file)), where);
+        closeAndRaise(files, file, errorForFault(fault, transferSite(file)));
     }
 }
 
@@ -119,14 +118,14 @@ FaultSite transferSite(const OpenFile& file) {
                      file.direction == Direction::Writing};
 }
 
-void closeAndRaise(FileTable& files, OpenFile& file, ErrorCode code, std::source_location where) {
+void closeAndRaise(FileTable& files, OpenFile& file, ErrorCode code) {
     if (file.handle >= 0) files.fileSystem.close(file.handle);
     file.handle = -1;
     files.files[file.fileNumber].reset();
-    raiseRunError(code, where);
+    raiseRunError(code);
 }
 
-void adoptOpenedHandle(FileTable& files, OpenFile& file, FileHandle handle, std::source_location where) {
+void adoptOpenedHandle(FileTable& files, OpenFile& file, FileHandle handle) {
     const bool writing = file.direction == Direction::Writing;
     const FileStatus status = files.fileSystem.statusOf(handle);
     ErrorCode refusal{};
@@ -141,7 +140,7 @@ void adoptOpenedHandle(FileTable& files, OpenFile& file, FileHandle handle, std:
     }
     if (refusal != ErrorCode{}) {
         files.fileSystem.close(handle);
-        raiseRunError(refusal, where);
+        raiseRunError(refusal);
     }
     file.handle = handle;
     file.hasIdentity = true;
@@ -154,22 +153,24 @@ void adoptOpenedHandle(FileTable& files, OpenFile& file, FileHandle handle, std:
     }
 }
 
-void openForReading(FileTable& files, Whole fileNumber, const TextValue& spec, std::source_location where) {
-    openFile(files, fileNumber, spec, Direction::Reading, where);
+void openForReading(FileTable& files, int fileNumber, const TextValue& spec, std::source_location where) {
+    reportedAt(where, [&] { openFile(files, fileNumber, spec, Direction::Reading); });
 }
 
-void openForWriting(FileTable& files, Whole fileNumber, const TextValue& spec, std::source_location where) {
-    openFile(files, fileNumber, spec, Direction::Writing, where);
+void openForWriting(FileTable& files, int fileNumber, const TextValue& spec, std::source_location where) {
+    reportedAt(where, [&] { openFile(files, fileNumber, spec, Direction::Writing); });
 }
 
 void closeAllFiles(FileTable& files, std::source_location where) {
-    for (auto& slot : files.files) {
-        if (!slot) continue;
-        // The file stays in the table while it is finished, so a signal that stops this
-        // leaves it to be finished again by the ending.
-        finishFile(files, *slot, where);
-        slot.reset();
-    }
+    reportedAt(where, [&] {
+        for (auto& slot : files.files) {
+            if (!slot) continue;
+            // The file stays in the table while it is finished, so a signal that stops this
+            // leaves it to be finished again by the ending.
+            finishFile(files, *slot);
+            slot.reset();
+        }
+    });
 }
 
 }  // namespace renumber

@@ -26,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Whole oldFile = 1;
-constexpr Whole newFile = 2;
+constexpr int oldFile = 1;
+constexpr int newFile = 2;
 
 std::string fileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -54,7 +54,7 @@ protected:
         fs::current_path(previous);
         fs::remove_all(dir);
     }
-    void open(Whole number, const std::string& spec, bool writing) {
+    void open(int number, const std::string& spec, bool writing) {
         if (writing) {
             openForWriting(files, number, TextValue{spec});
         } else {

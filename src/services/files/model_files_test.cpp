@@ -20,8 +20,8 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr Whole oldFile = 1;
-constexpr Whole newFile = 2;
+constexpr int oldFile = 1;
+constexpr int newFile = 2;
 
 TextValue spec(std::string_view bytes) {
     return TextValue{bytes};
@@ -660,6 +660,30 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceCase{"COM1:", ErrorCode::DeviceUnavailable, ErrorCode::DeviceUnavailable},
                       DeviceCase{"COM2:1200", ErrorCode::DeviceUnavailable, ErrorCode::DeviceUnavailable},
                       DeviceCase{"PIPE:", ErrorCode::DeviceUnavailable, ErrorCode::DeviceUnavailable}));
+
+// However deep inside the service a failure comes, the report names the statement that called
+// the operation.
+TEST_F(ModelFiles, EveryFailureNamesTheStatementThatCalledTheOperation) {
+    fs.addFile("/work/OLD.GPS", std::string(40000, 'L') + "\r\n");
+    const auto opening = std::source_location::current();
+    const RunError missing = raisedError([&] { openForReading(files, oldFile, spec("NONE.GPS")); });
+    EXPECT_EQ(missing.where.line(), opening.line() + 1);
+    EXPECT_STREQ(missing.where.file_name(), opening.file_name());
+
+    openForReading(files, oldFile, spec("OLD.GPS"));
+    const auto reading = std::source_location::current();
+    const RunError tooLong = raisedError([&] { readLine(files, oldFile); });
+    EXPECT_EQ(tooLong.code, ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(tooLong.where.line(), reading.line() + 1);
+
+    openForWriting(files, newFile, spec("NEW.GPS"));
+    write("10 A");
+    fs.injectFault(FakeCall::WriteBlock, FileFault::NoSpace);
+    const auto closing = std::source_location::current();
+    const RunError full = raisedError([&] { closeAllFiles(files); });
+    EXPECT_EQ(full.code, ErrorCode::DiskFull);
+    EXPECT_EQ(full.where.line(), closing.line() + 1);
+}
 
 TEST_F(ModelFiles, PresentPortThatRefusesTheOpenIsUnavailable) {
     fs.addFile("/dev/ttyS1", "", FileKind::CharacterDevice);

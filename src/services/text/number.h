@@ -17,10 +17,5 @@ void numberTextInto(Number value, TextValue& out);
 
 /// Single-precision sum; "Overflow" when it rounds beyond the largest finite single.
 Number addNumbers(Number a, Number b, std::source_location where = std::source_location::current());
-/// Exact equality; +0 equals -0.
-bool numbersEqual(Number a, Number b);
-Number wholeToNumber(Whole w);
-/// Nearest whole number, ties to even; "Overflow" outside -32,768 to 32,767.
-Whole numberToWhole(Number n, std::source_location where = std::source_location::current());
 
 }  // namespace renumber

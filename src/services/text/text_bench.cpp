@@ -51,7 +51,7 @@ int main() {
     const TextValue line(std::string(70, 'x') + " FUNCTION RN1,C5");
     const TextValue keyword("RMULT");
     const double searches = nanosecondsPerCall(calls, [&](long i) {
-        sink += static_cast<std::size_t>(findTextFrom(static_cast<Whole>(1 + i % 8), line, keyword));
+        sink += findTextFrom(static_cast<std::size_t>(1 + i % 8), line.view(), keyword.view());
     });
 
     std::printf("numberText, whole line counters: %6.1f ns/call\n", wholes);

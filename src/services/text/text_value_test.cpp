@@ -70,10 +70,10 @@ TextValue filled(std::size_t length, char byte) {
 }
 
 struct SearchCase {
-    Whole from;
+    std::size_t from;
     TextValue s;
     TextValue t;
-    Whole expected;
+    std::size_t expected;
 };
 
 TEST(FindTextFrom, FindsTheFirstByteExactOccurrenceAtOrAfterTheStart) {
@@ -104,29 +104,33 @@ TEST(FindTextFrom, FindsTheFirstByteExactOccurrenceAtOrAfterTheStart) {
         {32767, filled(32767, 'x'), text("xx"), 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(findTextFrom(c.from, c.s, c.t), c.expected)
+        EXPECT_EQ(findTextFrom(c.from, c.s.view(), c.t.view()), c.expected)
             << "from " << c.from << " in '" << c.s.view().substr(0, 40) << "' for '" << c.t.view() << "'";
     }
 }
 
 TEST(FindTextFrom, StartBelowOneIsIllegalEvenOnEmptyText) {
-    for (Whole from : {Whole{0}, Whole{-1}, Whole{-32768}}) {
-        EXPECT_EQ(testing::raisedCode([&] { findTextFrom(from, kLine, text("G")); }), ErrorCode::IllegalFunctionCall);
-        EXPECT_EQ(testing::raisedCode([&] { findTextFrom(from, kEmpty, kEmpty); }), ErrorCode::IllegalFunctionCall);
-    }
+    EXPECT_EQ(testing::raisedCode([&] { findTextFrom(0, kLine.view(), "G"); }), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(testing::raisedCode([&] { findTextFrom(0, "", ""); }), ErrorCode::IllegalFunctionCall);
+}
+
+TEST(FindTextFrom, AStartBeyondTheTextFindsNothing) {
+    EXPECT_EQ(findTextFrom(16, kLine.view(), ""), 0u);
+    EXPECT_EQ(findTextFrom(40000, kLine.view(), "G"), 0u);
+    EXPECT_EQ(findTextFrom(static_cast<std::size_t>(-1), kLine.view(), ""), 0u);
 }
 
 TEST(FindTextFrom, ReportsTheCallersLine) {
     const auto here = std::source_location::current().line() + 1;
-    const RunError error = testing::raisedError([&] { findTextFrom(0, kLine, kLine); });
+    const RunError error = testing::raisedError([&] { findTextFrom(0, kLine.view(), kLine.view()); });
     EXPECT_EQ(error.where.line(), here);
 }
 
-TEST(TextLength, CountsEveryByteIncludingZeros) {
-    EXPECT_EQ(textLength(kLine), 15);
-    EXPECT_EQ(textLength(kEmpty), 0);
-    EXPECT_EQ(textLength(text(std::string_view("\0\0\0", 3))), 3);
-    EXPECT_EQ(textLength(filled(32767, 'x')), 32767);
+TEST(TextValueStorage, SizeCountsEveryByteIncludingZeros) {
+    EXPECT_EQ(kLine.size(), 15u);
+    EXPECT_EQ(kEmpty.size(), 0u);
+    EXPECT_EQ(text(std::string_view("\0\0\0", 3)).size(), 3u);
+    EXPECT_EQ(filled(32767, 'x').size(), 32767u);
 }
 
 TEST(TextValueStorage, AssignReusesTheStorageItHolds) {
@@ -252,16 +256,18 @@ TEST(TextValueStorage, ExhaustedMemoryIsOutOfStringSpace) {
     EXPECT_TRUE(target.empty()) << "a failed growth leaves the text as it was";
 }
 
-TEST(TextValueStorage, OutOfStringSpaceNamesTheCaller) {
+TEST(TextValueStorage, OutOfStringSpaceIsReportedAtTheStatementThatMadeTheText) {
     const TextValue line(std::string(100, 'x'));
     TextValue target;
-    const auto here = std::source_location::current().line() + 3;
+    const auto statement = std::source_location::current();
     const RunError error = testing::raisedError([&] {
-        const ExhaustedMemory exhausted;
-        target.assign(line.view());
+        reportedAt(statement, [&] {
+            const ExhaustedMemory exhausted;
+            target.assign(line.view());
+        });
     });
-    EXPECT_EQ(error.where.line(), here);
     EXPECT_EQ(error.code, ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(error.where.line(), statement.line());
 }
 
 }  // namespace
