@@ -10,6 +10,7 @@
 #include "file_service_fixture.h"
 #include "fuzz_check.h"
 #include "services/errors/run_error.h"
+#include "services/files/line_reading.h"
 #include "services/files/model_files.h"
 #include "support/model_lines.h"
 

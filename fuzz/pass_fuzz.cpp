@@ -19,7 +19,7 @@
 #include "renumber/statement_keywords.h"
 #include "services/errors/run_error.h"
 #include "services/files/model_files.h"
-#include "services/text/number.h"
+#include "services/text/number_text.h"
 #include "support/model_lines.h"
 
 using namespace renumber;

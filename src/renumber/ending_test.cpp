@@ -7,6 +7,7 @@
 
 #include "renumber/console_devices_writer.h"
 #include "services/files/file_table.h"
+#include "services/files/line_writing.h"
 #include "services/files/model_files.h"
 #include "support/fake_file_system.h"
 #include "support/test_console.h"

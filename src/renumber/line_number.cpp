@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "services/errors/run_error.h"
+#include "services/text/number_text.h"
 
 namespace renumber {
 

@@ -10,7 +10,7 @@
 #include "renumber/reminders.h"
 #include "renumber/statement_keywords.h"
 #include "services/errors/run_error.h"
-#include "services/files/model_files.h"
+#include "services/files/line_writing.h"
 
 namespace renumber {
 

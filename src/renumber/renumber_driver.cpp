@@ -5,6 +5,7 @@
 #include "services/console/console.h"
 #include "services/console/dialogue.h"
 #include "services/errors/signals.h"
+#include "services/files/line_reading.h"
 #include "services/files/model_files.h"
 
 namespace renumber {

@@ -8,7 +8,7 @@
 
 #include "services/files/console_devices.h"
 #include "services/files/file_table.h"
-#include "services/files/model_files.h"
+#include "services/files/line_reading.h"
 
 namespace renumber::testing {
 

@@ -1,6 +1,7 @@
 #pragma once
 // What opening, reading, writing and closing share inside the file service.
 
+#include <string>
 
 #include "services/errors/run_error.h"
 #include "services/files/file_faults.h"
@@ -19,6 +20,10 @@ inline OpenFile& openFileFor(FileTable& files, int fileNumber, Direction directi
     if (file.direction != direction) raiseRunError(ErrorCode::BadFileMode);
     return file;
 }
+
+/// Whether a file open in `files` has the canonical `name` (when not empty) or, unless it is a
+/// character device, the identity `status` tells.
+bool sameFileIsOpen(const FileTable& files, const std::string& name, const FileStatus& status);
 
 /// Where a transfer on `file` happens, for errorForFault.
 FaultSite transferSite(const OpenFile& file);

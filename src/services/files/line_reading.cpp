@@ -1,12 +1,13 @@
 // Reading lines by the line rules: 13 ends a line (a 10 right after it belongs to the line
 // end), a 10 stays in the line, 0 is dropped, and on a disk file 26 ends the file.
 
+#include "services/files/line_reading.h"
+
 #include <string_view>
 
 #include "services/errors/signals.h"
 #include "services/files/byte_scan.h"
 #include "services/files/file_transfer.h"
-#include "services/files/model_files.h"
 
 namespace renumber {
 

@@ -1,6 +1,8 @@
 // Writing lines: into the block of a disk file, passed on when full; straight through to a
 // device, a whole line at a time.
 
+#include "services/files/line_writing.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -8,7 +10,6 @@
 #include "services/errors/signals.h"
 #include "services/files/console_devices.h"
 #include "services/files/file_transfer.h"
-#include "services/files/model_files.h"
 
 namespace renumber {
 
@@ -18,20 +19,6 @@ constexpr std::string_view lineEnd = "\r\n";
 
 // A device line is collected whole in the block, so it always fits.
 static_assert(diskBlockSize >= TextValue::maxLength + lineEnd.size());
-
-void cutIfPending(FileTable& files, OpenFile& file) {
-    if (!file.cutPending) return;
-    if (file.truncatable) {
-        FileFault fault;
-        while ((fault = files.fileSystem.truncate(file.handle)) == FileFault::Interrupted) {
-            checkForSignal();
-        }
-        if (fault != FileFault::None) {
-            closeAndRaise(files, file, errorForFault(fault, transferSite(file)));
-        }
-    }
-    file.cutPending = false;
-}
 
 void putBytes(FileTable& files, OpenFile& file, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -64,34 +51,6 @@ void writeDeviceLine(FileTable& files, OpenFile& file, std::string_view line) {
         return;
     }
 }
-
-}  // namespace
-
-void passBlock(FileTable& files, OpenFile& file) {
-    cutIfPending(files, file);
-    // `position` counts the bytes already taken, so a signal between two transfers
-    // leaves the block to be finished by the closing.
-    while (file.position < file.fill) {
-        const TransferResult result = files.fileSystem.writeBlock(
-            file.handle, file.block.get() + file.position, file.fill - file.position);
-        if (result.fault == FileFault::Interrupted) {
-            checkForSignal();
-            continue;
-        }
-        // A medium that takes nothing without saying why is full.
-        const FileFault fault = result.fault == FileFault::None && result.count == 0
-                                    ? FileFault::NoSpace
-                                    : result.fault;
-        if (fault != FileFault::None) {
-            closeAndRaise(files, file, errorForFault(fault, transferSite(file)));
-        }
-        file.position += result.count;
-    }
-    file.fill = 0;
-    file.position = 0;
-}
-
-namespace {
 
 void putLine(FileTable& files, int fileNumber, const TextValue& line) {
     OpenFile& file = openFileFor(files, fileNumber, Direction::Writing);

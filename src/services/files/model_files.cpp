@@ -37,19 +37,6 @@ std::unique_ptr<OpenFile> newOpenFile(int fileNumber, Direction direction) {
     }
 }
 
-bool sameFileIsOpen(const FileTable& files, const std::string& name, const FileStatus& status) {
-    for (const auto& open : files.files) {
-        if (!open) continue;
-        if (!name.empty() && open->canonicalName == name) return true;
-        // Devices are not files: the same port may be open both ways.
-        if (status.fault == FileFault::None && status.kind != FileKind::CharacterDevice &&
-            open->hasIdentity && open->identity == status.identity) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // "a/b/c" is missing either itself or one of its directories; only the second is a path fault.
 bool directoryOfNameExists(FileSystem& fileSystem, const std::string& name) {
     std::string directory = name;
@@ -112,46 +99,6 @@ void finishFile(FileTable& files, OpenFile& file) {
 }
 
 }  // namespace
-
-FaultSite transferSite(const OpenFile& file) {
-    return FaultSite{FaultStep::Transferring, file.target == FileTarget::CharacterDevice, file.printer,
-                     file.direction == Direction::Writing};
-}
-
-void closeAndRaise(FileTable& files, OpenFile& file, ErrorCode code) {
-    if (file.handle >= 0) files.fileSystem.close(file.handle);
-    file.handle = -1;
-    files.files[file.fileNumber].reset();
-    raiseRunError(code);
-}
-
-void adoptOpenedHandle(FileTable& files, OpenFile& file, FileHandle handle) {
-    const bool writing = file.direction == Direction::Writing;
-    const FileStatus status = files.fileSystem.statusOf(handle);
-    ErrorCode refusal{};
-    if (status.fault != FileFault::None) {
-        const FaultStep step = writing ? FaultStep::OpeningForWriting : FaultStep::OpeningForReading;
-        refusal = errorForFault(status.fault, FaultSite{step, false, file.printer, writing});
-    } else if (status.kind == FileKind::Directory) {
-        refusal = ErrorCode::PathFileAccessError;
-    } else if (writing && sameFileIsOpen(files, {}, status)) {
-        // A link to a file already open, or one that appeared under this name meanwhile.
-        refusal = ErrorCode::FileAlreadyOpen;
-    }
-    if (refusal != ErrorCode{}) {
-        files.fileSystem.close(handle);
-        raiseRunError(refusal);
-    }
-    file.handle = handle;
-    file.hasIdentity = true;
-    file.identity = status.identity;
-    file.truncatable = status.kind == FileKind::Regular;
-    if (status.kind == FileKind::CharacterDevice) {
-        // A device is served a byte at a time, so nothing is taken from it before it is needed.
-        file.target = FileTarget::CharacterDevice;
-        if (!writing) file.blockCapacity = 1;
-    }
-}
 
 void openForReading(FileTable& files, int fileNumber, const TextValue& spec, std::source_location where) {
     reportedAt(where, [&] { openFile(files, fileNumber, spec, Direction::Reading); });

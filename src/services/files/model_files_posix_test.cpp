@@ -17,6 +17,8 @@
 
 #include "services/files/file_system.h"
 #include "services/files/file_table.h"
+#include "services/files/line_reading.h"
+#include "services/files/line_writing.h"
 #include "services/files/model_files.h"
 #include "support/raised_code.h"
 #include "support/recording_devices.h"

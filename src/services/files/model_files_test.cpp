@@ -1,6 +1,8 @@
 // The model file service over the in-memory file system: the line rules, the blocks and the
 // cut, the same-file test, the devices, and the report of every fault.
 
+#include "services/files/line_reading.h"
+#include "services/files/line_writing.h"
 #include "services/files/model_files.h"
 
 #include <gtest/gtest.h>

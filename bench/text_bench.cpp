@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "services/text/number.h"
+#include "services/text/number_text.h"
 
 namespace {
 

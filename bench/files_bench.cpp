@@ -1,6 +1,6 @@
 // Prints how fast a large model goes through the file service on the real file system,
 // beside a plain block copy of the same bytes for comparison.
-//   files_benchmark [megabytes] [directory]
+//   files_bench [megabytes] [directory]
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +14,8 @@
 #include "services/files/console_devices.h"
 #include "services/files/file_system.h"
 #include "services/files/file_table.h"
+#include "services/files/line_reading.h"
+#include "services/files/line_writing.h"
 #include "services/files/model_files.h"
 
 namespace {
