@@ -16,7 +16,16 @@ RendererSetup rendererSetupFor(const TerminalSession& session) {
 TerminalDisplay::TerminalDisplay(TerminalSession& session)
     : session_(session), renderer_(rendererSetupFor(session)) {
     renderer_.start();
-    flush();
+    try {
+        flush();
+    } catch (...) {
+        restore();  // a signal during the start: what was changed goes back at once
+        throw;
+    }
+}
+
+TerminalDisplay::~TerminalDisplay() {
+    restore();
 }
 
 void TerminalDisplay::writeCells(int row, int column, std::string_view codes) {

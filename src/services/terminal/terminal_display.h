@@ -13,6 +13,10 @@ public:
     /// Puts the terminal's screen into the state the run needs (cursor hidden, the bottom row
     /// outside the scroll region) at once. `session` must outlive the display.
     explicit TerminalDisplay(TerminalSession& session);
+    /// Restores the terminal, as restore() does.
+    ~TerminalDisplay() override;
+    TerminalDisplay(const TerminalDisplay&) = delete;
+    TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
     int width() const override { return renderer_.width(); }
     int height() const override { return renderer_.height(); }
