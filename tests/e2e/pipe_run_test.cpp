@@ -107,15 +107,44 @@ INSTANTIATE_TEST_SUITE_P(
                   "1.5", "1", "1.5 TRANSFER ,NEXT\r\n2.5 A TRANSFER BOTH,A,B\r\n", {}},
         ModelCase{"ByteRulesOfTheOldModel",
                   "A\r\r\nB\r\n\nX\rC\0D\rE\n\rF\r\n\t\xe9\x80Q\r\nG\x1aH\r\nI\r\n"s, "10",
-                  "10", "10 A\r\n20 B\r\n30 \nX\r\n40 CD\r\n50 E\n\rF\r\n60 \t\xe9\x80Q\r\n70 G\r\n", {}},
+                  "10", "10 A\r\n20 B\r\n30 X\r\n40 CD\r\n50 E\r\n60 F\r\n70 \t\xe9\x80Q\r\n80 G\r\n", {}},
         ModelCase{"LastLineWithoutLineEnd", "GENERATE 1\r\nTERMINATE", "-5", "1",
                   "5 GENERATE 1\r\n4 TERMINATE\r\n", {}},
-        ModelCase{"LineFeedsAloneMakeOneLine", "A\nB\nC", "10", "10", "10 A\nB\nC\r\n", {}},
+        ModelCase{"LineFeedsEndLines", "A\nB\nC", "10", "10", "10 A\r\n20 B\r\n30 C\r\n", {}},
+        ModelCase{"RunsOfLineFeedsAndMixedLineEnds", "\n\nA\n\r\nB\r\rC\n\n\0\nD\r\0\nE\n"s, "10", "10",
+                  "10 A\r\n20 B\r\n30 C\r\n40 D\r\n50 E\r\n", {}},
         ModelCase{"EmptyModel", "", "10", "10", "", {}},
         ModelCase{"OnlyEmptyLines", "\r\n\r\n\r", "10", "10", "", {}},
         ModelCase{"IncrementOfZeroAndFractions", "A\r\nB\r\n", ".5", "0", ".5 A\r\n.5 B\r\n", {}},
         ModelCase{"ExponentFormCounter", "A\r\nB\r\n", "9999999", "1", "9999999 A\r\n1E+07 B\r\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The model of the user guide as an editor may have saved it: every line ended by CR LF, by
+// LF alone or by CR alone. All three give the same new model and the same transcript.
+TEST(PipeRun, EveryLineEndGivesTheSameNewModel) {
+    const std::vector<std::string> lines = {"* Barber shop",        "100 GENERATE 18,6",
+                                            "110  QUEUE CHAIR",     " TIM FUNCTION RN1,C3",
+                                            " 0,0/.5,.7/1,3",       "120 SEIZE BARB",
+                                            "",                     "130 TRANSFER .25,,AWAY",
+                                            "140 TERMINATE 1"};
+    const std::string renumbered =
+        "* Barber shop\r\n10 GENERATE 18,6\r\n20 QUEUE CHAIR\r\n30  TIM FUNCTION RN1,C3\r\n"
+        "0,0/.5,.7/1,3\r\n40 SEIZE BARB\r\n50 TRANSFER .25,,AWAY\r\n60 TERMINATE 1\r\n";
+    for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(lineEnd));
+        ScratchDirectory dir;
+        std::string model;
+        for (const auto& line : lines) model += line + lineEnd;
+        writeFileBytes(dir.path() / "BARBER.GPS", model);
+        const auto result =
+            runProcess(binary, dir.path(), answers({"BARBER.GPS", "BARBER2.GPS", "10", "10", ""}));
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.standardOutput, fullTranscript("BARBER.GPS", "BARBER2.GPS", "10", "10",
+                                                        {randomReminder, transferReminder}));
+        EXPECT_EQ(readFileBytes(dir.path() / "BARBER2.GPS"), renumbered);
+        EXPECT_EQ(readFileBytes(dir.path() / "BARBER.GPS"), model);
+    }
+}
 
 TEST(PipeRun, CounterDriftsInSinglePrecision) {
     ScratchDirectory dir;
@@ -220,6 +249,24 @@ TEST(PipeRunFailure, OverlongLineKeepsEveryLineBeforeIt) {
     for (int i = 0; i < 40; ++i) expected += std::to_string(i + 1) + " SEIZE " + std::to_string(i) + "\r\n";
     EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), expected);
     EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), model);
+}
+
+TEST(PipeRunFailure, LongestLineEndedByLineFeedPassesAndOneByteMoreStops) {
+    // A comment line is copied as it is, so the longest line that can be read goes through whole.
+    const std::string longest = "*" + std::string(32765, 'L');
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "A\n" + longest + "\nB\n");
+    const auto fits = runProcess(binary, dir.path(), answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}));
+    EXPECT_EQ(fits.exitStatus, 0);
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n" + longest + "\r\n20 B\r\n");
+
+    const std::string tooLong = "A\n" + longest + "M\nB\n";
+    writeFileBytes(dir.path() / "OLD.GPS", tooLong);
+    const auto stops = runProcess(binary, dir.path(), answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}));
+    EXPECT_EQ(stops.exitStatus, 1);
+    EXPECT_TRUE(endsWithReport(stops.standardOutput, "Illegal function call")) << stops.standardOutput;
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), tooLong);
 }
 
 TEST(PipeRunFailure, NewNumberMayNotMakeALineLongerThanATextMayBe) {
