@@ -191,6 +191,149 @@ TEST(PipeRun, RefusedAnswersAreAskedAgain) {
     EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "31 A\r\n");
 }
 
+// ---- Answers as scripts give them: one per line, with any of the three line ends ----
+
+struct AnswerStyle {
+    const char* name;
+    std::string lineEnd;
+};
+
+void PrintTo(const AnswerStyle& style, std::ostream* out) {
+    *out << style.name;
+}
+
+const AnswerStyle answerStyles[] = {
+    {"CarriageReturn", "\r"}, {"LineFeed", "\n"}, {"CarriageReturnLineFeed", "\r\n"}};
+
+std::string answersEndedBy(const std::vector<std::string>& lines, const std::string& lineEnd) {
+    std::string bytes;
+    for (const auto& line : lines) bytes += line + lineEnd;
+    return bytes;
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// Runs a command of /bin/sh in `dir`; false when the shell could not run it.
+bool runShell(const fs::path& dir, const std::string& command) {
+    const std::string line = "cd " + quoted(dir) + " && " + command;
+    return std::system(line.c_str()) == 0;
+}
+
+class AnswerStyleRun : public ::testing::TestWithParam<AnswerStyle> {};
+
+TEST_P(AnswerStyleRun, AnswersFromAPipeOrAFileGoThroughTheWholeRun) {
+    const std::string input = answersEndedBy({"OLD.GPS", "NEW.GPS", "10", "10", ""}, GetParam().lineEnd);
+    const std::string transcript = fullTranscript("OLD.GPS", "NEW.GPS", "10", "10", {});
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "A\r\nB\r\n");
+
+    const auto piped = runProcess(binary, dir.path(), input);
+    EXPECT_EQ(piped.exitStatus, 0);
+    EXPECT_EQ(piped.standardOutput, transcript);
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
+
+    fs::remove(dir.path() / "NEW.GPS");
+    writeFileBytes(dir.path() / "answers", input);
+    ASSERT_TRUE(runShell(dir.path(), quoted(binary) + " < answers > transcript; echo $? > status"));
+    EXPECT_EQ(readFileBytes(dir.path() / "status"), "0\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "transcript"), transcript);
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\nB\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, AnswerStyleRun, ::testing::ValuesIn(answerStyles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// How the shared standard input reaches the commands.
+enum class SharedInput { File, Pipe, HereDocumentOfSh, HereDocumentOfBash };
+
+const char* sharedInputName(SharedInput source) {
+    switch (source) {
+        case SharedInput::File: return "File";
+        case SharedInput::Pipe: return "Pipe";
+        case SharedInput::HereDocumentOfSh: return "HereDocumentOfSh";
+        case SharedInput::HereDocumentOfBash: return "HereDocumentOfBash";
+    }
+    return "";
+}
+
+void PrintTo(SharedInput source, std::ostream* out) {
+    *out << sharedInputName(source);
+}
+
+class SharedInputRun : public ::testing::TestWithParam<std::tuple<AnswerStyle, SharedInput>> {};
+
+// `{ renumber; renumber; } < answers`: each run takes its own answers and nothing more, so the
+// second one starts at its first answer and a third command finds the bytes after both.
+TEST_P(SharedInputRun, RunsInTurnTakeTheirOwnAnswers) {
+    const auto& [style, source] = GetParam();
+    const std::string input = answersEndedBy(
+        {"OLD1.GPS", "NEW1.GPS", "10", "10", "", "OLD2.GPS", "NEW2.GPS", "100", "5", "", "LEFT"}, style.lineEnd);
+    const std::string runs = "{ " + quoted(binary) + " > t1; echo $? > s1; " + quoted(binary) +
+                             " > t2; echo $? > s2; cat > rest; }";
+    // A here-document ends in a line feed of its own before its end word.
+    const bool hereDocument = source == SharedInput::HereDocumentOfSh || source == SharedInput::HereDocumentOfBash;
+    const std::string body = input.ends_with('\n') ? input : input + "\n";
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD1.GPS", "A\r\nB\r\n");
+    writeFileBytes(dir.path() / "OLD2.GPS", "X\nY\n");
+    writeFileBytes(dir.path() / "answers", input);
+    writeFileBytes(dir.path() / "here.sh", runs + " <<'END'\n" + body + "END\n");
+    const std::string command = source == SharedInput::File               ? runs + " < answers"
+                                : source == SharedInput::Pipe             ? "cat answers | " + runs
+                                : source == SharedInput::HereDocumentOfSh ? "sh here.sh"
+                                                                          : "bash here.sh";
+    ASSERT_TRUE(runShell(dir.path(), command));
+    EXPECT_EQ(readFileBytes(dir.path() / "s1"), "0\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "s2"), "0\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "t1"), fullTranscript("OLD1.GPS", "NEW1.GPS", "10", "10", {}));
+    EXPECT_EQ(readFileBytes(dir.path() / "t2"), fullTranscript("OLD2.GPS", "NEW2.GPS", "100", "5", {}));
+    EXPECT_EQ(readFileBytes(dir.path() / "rest"),
+              "LEFT" + style.lineEnd + (hereDocument ? body.substr(input.size()) : ""));
+    ASSERT_TRUE(fs::exists(dir.path() / "NEW1.GPS") && fs::exists(dir.path() / "NEW2.GPS"));
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW1.GPS"), "10 A\r\n20 B\r\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW2.GPS"), "100 X\r\n105 Y\r\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "OLD2.GPS"), "X\nY\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StylesAndSources, SharedInputRun,
+    ::testing::Combine(::testing::ValuesIn(answerStyles),
+                       ::testing::Values(SharedInput::File, SharedInput::Pipe, SharedInput::HereDocumentOfSh,
+                                         SharedInput::HereDocumentOfBash)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + sharedInputName(std::get<1>(info.param));
+    });
+
+TEST(PipeRunScript, AnswerEndedByCarriageReturnAloneIsNotKeptWaiting) {
+    // The driver sends the last 13 and waits for the run to end with the pipe still open: a
+    // program that waited for a 10 after that 13 would never end.
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
+    const auto result = runProcessInPieces(binary, dir.path(), {answers({"OLD.GPS", "NEW.GPS", "10", "10", ""})},
+                                           std::chrono::milliseconds(0), std::chrono::seconds(10));
+    EXPECT_FALSE(result.killedAtTimeLimit);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, fullTranscript("OLD.GPS", "NEW.GPS", "10", "10", {}));
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n");
+}
+
+TEST(PipeRunScript, LineFeedOfACrLfThatComesLateBelongsToItsLineEnd) {
+    // Each 10 arrives after the program has taken the 13 before it and gone on: it is not an
+    // empty answer of its own.
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
+    const auto result =
+        runProcessInPieces(binary, dir.path(), {"OLD.GPS\r", "\nNEW.GPS\r", "\n10\r", "\n10\r", "\n\r"},
+                           std::chrono::milliseconds(150), std::chrono::seconds(10));
+    EXPECT_FALSE(result.killedAtTimeLimit);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, fullTranscript("OLD.GPS", "NEW.GPS", "10", "10", {}));
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n");
+}
+
 // The report line: "<message> in module TAVRO    at address XXXX:XXXX".
 std::string reportPattern(const std::string& message) {
     return "\r\n" + message + " in module TAVRO    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$";

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -146,6 +147,63 @@ ProcessResult runProcessAndSignal(const std::filesystem::path& binary,
     kill(child.pid, signalNumber);
     ProcessResult result;
     result.standardOutput = exchange(child.input, child.output, {});
+    result.exitStatus = waitForExit(child.pid);
+    return result;
+}
+
+namespace {
+
+// Collects the child's output until it ends (true) or `deadline` passes (false).
+bool collectOutputUntil(int outputFd, std::string& output, std::chrono::steady_clock::time_point deadline) {
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd descriptor{outputFd, POLLIN, 0};
+        const auto wait = std::clamp<long long>(left.count(), 0, 60000);
+        const int ready = poll(&descriptor, 1, static_cast<int>(wait));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return false;
+        if (ready == 0) {
+            if (left.count() <= 60000) return false;  // the deadline has come
+            continue;
+        }
+        const ssize_t got = read(outputFd, buffer, sizeof buffer);
+        if (got > 0) {
+            output.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+ProcessResult runProcessInPieces(const std::filesystem::path& binary,
+                                 const std::filesystem::path& workDirectory,
+                                 const std::vector<std::string>& pieces, std::chrono::milliseconds pause,
+                                 std::chrono::milliseconds limit) {
+    const IgnoreBrokenPipes ignore;
+    const Child child = spawn(binary, workDirectory);
+    ProcessResult result;
+    bool ended = false;
+    for (std::size_t i = 0; i < pieces.size() && !ended; ++i) {
+        // A child that has ended early leaves a broken pipe: the write fails, which is fine.
+        (void)!write(child.input, pieces[i].data(), pieces[i].size());
+        if (i + 1 < pieces.size()) {
+            ended = collectOutputUntil(child.output, result.standardOutput, std::chrono::steady_clock::now() + pause);
+        }
+    }
+    if (!ended) {
+        ended = collectOutputUntil(child.output, result.standardOutput, std::chrono::steady_clock::now() + limit);
+    }
+    if (!ended) {
+        result.killedAtTimeLimit = true;
+        kill(child.pid, SIGKILL);
+        collectOutputUntil(child.output, result.standardOutput, std::chrono::steady_clock::time_point::max());
+    }
+    close(child.input);
+    close(child.output);
     result.exitStatus = waitForExit(child.pid);
     return result;
 }

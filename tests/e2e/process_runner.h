@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace renumber::testing {
 
 struct ProcessResult {
     std::string standardOutput;
     int exitStatus = -1;   // the process's exit status, or 128 + signal when it was killed
+    bool killedAtTimeLimit = false;  // runProcessInPieces: it did not end by itself in time
 };
 
 /// Runs `binary` in `workDirectory` with `input` as its standard input (closed after it).
@@ -23,6 +25,14 @@ ProcessResult runProcess(const std::filesystem::path& binary,
 ProcessResult runProcessAndSignal(const std::filesystem::path& binary,
                                   const std::filesystem::path& workDirectory, std::string_view input,
                                   int signalNumber, std::chrono::milliseconds delay);
+
+/// Writes `pieces` to the standard input one after the other, `pause` apart, and then keeps
+/// it open: the process must end by itself within `limit` of the last piece, or it is killed
+/// and `killedAtTimeLimit` is set.
+ProcessResult runProcessInPieces(const std::filesystem::path& binary,
+                                 const std::filesystem::path& workDirectory,
+                                 const std::vector<std::string>& pieces, std::chrono::milliseconds pause,
+                                 std::chrono::milliseconds limit);
 
 /// A fresh, empty directory under the system's temporary directory, removed on destruction.
 class ScratchDirectory {

@@ -139,10 +139,9 @@ bool inputAndOutputAreConsole(const Console& console) {
 }
 
 void discardTypeAhead(Console& console) {
+    // A redirected standard input is left as it is: its bytes belong to whoever reads next.
     if (console.screen.inputFromConsole) {
         console.terminal->discardTypeAhead();
-    } else {
-        console.streams->discardBuffered();
     }
 }
 

@@ -47,6 +47,7 @@ struct Console {
     std::unique_ptr<StandardStreams> streams;
     ConsoleDeviceWriter devices{*this};
     bool restored = false;
+    bool lineFeedMayFollow = false;  // a redirected answer ended in a 13 whose 10 was not there yet
 };
 
 using ConsoleHandle = std::unique_ptr<Console, void (*)(Console*)>;

@@ -14,6 +14,8 @@ namespace renumber {
 namespace {
 
 constexpr std::string_view breakText = "*Break*";
+constexpr std::uint8_t carriageReturn = 13;
+constexpr std::uint8_t lineFeed = 10;
 
 // Where the answer stands on the screen. rows[k] is the screen row of the k-th row of the
 // answer; scrolling moves them up, and a row scrolled off the top is no longer drawn.
@@ -117,6 +119,23 @@ bool keyIsWaiting(Console& console) {
                                            : console.streams->byteWaiting();
 }
 
+// The next byte of a redirected standard input. 13, 10 and 13 10 each end an answer: the 10
+// of a 13 10 is taken with the 13 when it is already there, or skipped as the first byte of
+// the next answer when it comes later. Nothing beyond the answer is taken or waited for.
+std::optional<std::uint8_t> readAnswerByte(Console& console) {
+    std::optional<std::uint8_t> byte = console.streams->readByte();
+    if (console.lineFeedMayFollow) {
+        console.lineFeedMayFollow = false;
+        if (byte == lineFeed) {
+            byte = console.streams->readByte();
+        }
+    }
+    if (byte == carriageReturn) {
+        console.lineFeedMayFollow = !console.streams->takeWaitingByte(lineFeed);
+    }
+    return byte;
+}
+
 // The next key, or nullopt when the input has ended. Everything written so far is sent
 // first: the prompt must be seen by whoever is to answer it.
 std::optional<EntryKey> awaitKey(Console& console, const EntryView& view, const EntryLine& line) {
@@ -130,7 +149,7 @@ std::optional<EntryKey> awaitKey(Console& console, const EntryView& view, const 
         const std::optional<Key> key = console.terminal->readKey();
         return key ? std::optional(entryKeyFor(*key)) : std::nullopt;
     }
-    const std::optional<std::uint8_t> byte = console.streams->readByte();
+    const std::optional<std::uint8_t> byte = readAnswerByte(console);
     return byte ? std::optional(entryKeyForByte(*byte)) : std::nullopt;
 }
 
