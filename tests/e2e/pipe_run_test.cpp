@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,87 @@ TEST(PipeRunScript, LineFeedOfACrLfThatComesLateBelongsToItsLineEnd) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.standardOutput, fullTranscript("OLD.GPS", "NEW.GPS", "10", "10", {}));
     EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n");
+}
+
+// ---- Arguments ----
+
+// Runs renumber with `arguments` (shell words) on a standard input of answers; what it
+// printed, its status and what it left of its input.
+struct ArgumentRun {
+    std::string standardOutput;
+    std::string standardError;
+    std::string status;
+    std::string leftInput;
+};
+
+ArgumentRun runWithArguments(const ScratchDirectory& dir, const std::string& arguments, const std::string& input) {
+    writeFileBytes(dir.path() / "answers", input);
+    const std::string command = "{ " + quoted(binary) + " " + arguments +
+                                " > out 2> err; echo $? > status; cat > rest; } < answers";
+    if (!runShell(dir.path(), command)) throw std::runtime_error("the shell failed");
+    ArgumentRun run{readFileBytes(dir.path() / "out"), readFileBytes(dir.path() / "err"),
+                    readFileBytes(dir.path() / "status"), readFileBytes(dir.path() / "rest")};
+    for (const char* name : {"answers", "out", "err", "status", "rest"}) fs::remove(dir.path() / name);
+    return run;
+}
+
+std::vector<std::string> filesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PipeRunArguments, HelpAndVersionAnswerWithoutTheDialogue) {
+    struct Case {
+        const char* arguments;
+        const char* outputStart;
+    };
+    for (const Case& c : {Case{"--help", "Usage: renumber\n"}, Case{"-h", "Usage: renumber\n"},
+                          Case{"--version", "renumber 1."}}) {
+        SCOPED_TRACE(c.arguments);
+        ScratchDirectory dir;
+        writeFileBytes(dir.path() / "OLD.GPS", "A\n");
+        const std::string input = answers({"OLD.GPS", "NEW.GPS", "10", "10", ""});
+        const ArgumentRun run = runWithArguments(dir, c.arguments, input);
+        EXPECT_EQ(run.status, "0\n");
+        EXPECT_TRUE(run.standardOutput.starts_with(c.outputStart)) << run.standardOutput;
+        EXPECT_EQ(run.standardOutput.find("ENTER OLD FILE SPEC"), std::string::npos);
+        EXPECT_EQ(run.standardError, "");
+        EXPECT_EQ(run.leftInput, input);
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"OLD.GPS"});
+    }
+}
+
+TEST(PipeRunArguments, AnyOtherArgumentIsRefusedWithStatusTwoAndTouchesNothing) {
+    struct Case {
+        std::string arguments;  // as the shell reads them
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"OLD.GPS", "OLD.GPS"},
+        {"-x", "-x"},
+        {"--help=all", "--help=all"},
+        {"''", ""},
+        {"--version extra", "extra"},
+        {"\"$(printf '\\033[2J\\377\\001')\"", "\\x1B[2J\\xFF\\x01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ScratchDirectory dir;
+        writeFileBytes(dir.path() / "OLD.GPS", "A\n");
+        writeFileBytes(dir.path() / "NEW.GPS", "keep\r\n");
+        const std::string input = answers({"OLD.GPS", "NEW.GPS", "10", "10", ""});
+        const ArgumentRun run = runWithArguments(dir, c.arguments, input);
+        EXPECT_EQ(run.status, "2\n");
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_EQ(run.standardError, "renumber: unknown argument '" + c.shown +
+                                         "'\nTry 'renumber --help' for more information.\n");
+        EXPECT_EQ(run.leftInput, input);
+        EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\n");
+        EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "keep\r\n");
+        EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"NEW.GPS", "OLD.GPS"}));
+    }
 }
 
 // The report line: "<message> in module TAVRO    at address XXXX:XXXX".
