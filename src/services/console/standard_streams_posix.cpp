@@ -26,23 +26,35 @@ enum class InputKind { Seekable, Pipe, Socket, Other };
 
 InputKind kindOf(int descriptor) {
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) return InputKind::Other;
-    if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) return InputKind::Seekable;
-    if (S_ISFIFO(status.st_mode)) return InputKind::Pipe;
-    if (S_ISSOCK(status.st_mode)) return InputKind::Socket;
+    if (::fstat(descriptor, &status) != 0) {
+        return InputKind::Other;
+    }
+    if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) {
+        return InputKind::Seekable;
+    }
+    if (S_ISFIFO(status.st_mode)) {
+        return InputKind::Pipe;
+    }
+    if (S_ISSOCK(status.st_mode)) {
+        return InputKind::Socket;
+    }
     return InputKind::Other;
 }
 
 std::optional<std::uint8_t> peekAtOffset(int descriptor) {
     const off_t offset = ::lseek(descriptor, 0, SEEK_CUR);
     unsigned char byte = 0;
-    if (offset < 0 || ::pread(descriptor, &byte, 1, offset) != 1) return std::nullopt;
+    if (offset < 0 || ::pread(descriptor, &byte, 1, offset) != 1) {
+        return std::nullopt;
+    }
     return byte;
 }
 
 std::optional<std::uint8_t> peekSocket(int descriptor) {
     unsigned char byte = 0;
-    if (::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 1) return std::nullopt;
+    if (::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 1) {
+        return std::nullopt;
+    }
     return byte;
 }
 
@@ -52,7 +64,9 @@ public:
     ~DescriptorStreams() override {
         flush();
         for (int end : copyPipe_) {
-            if (end >= 0) ::close(end);
+            if (end >= 0) {
+                ::close(end);
+            }
         }
     }
 
