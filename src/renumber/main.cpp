@@ -1,6 +1,7 @@
 // renumber: asks for an old and a new model file, a starting line number and an increment,
 // and copies the model giving every statement line a fresh number.
 
+#include <memory>
 #include <new>
 #include <source_location>
 
@@ -15,7 +16,13 @@
 int main() {
     using namespace renumber;
     prepareProcess();
-    auto console = openPlatformConsole();
+    std::unique_ptr<Console, void (*)(Console*)> console{nullptr, nullptr};
+    try {
+        console = openPlatformConsole();
+    } catch (const RunSignal& signal) {
+        // Ended while the terminal was being set up; it has been put back on the way out.
+        return 128 + signal.signalNumber;
+    }
     FileTable files{platformFileSystem(), consoleDevices(*console)};
     PassState state;
     try {
