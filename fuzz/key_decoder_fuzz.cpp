@@ -134,7 +134,8 @@ void addControlSequence(InputReader& input, std::string& bytes) {
     for (int count = input.byte() % 40; count > 0; --count) parameters += inRange(input, 0x30, 0x3F);
     std::string intermediates;
     for (int count = input.byte() % 3; count > 0; --count) intermediates += inRange(input, 0x20, 0x2F);
-    const bool plainDigits = !parameters.empty() && parameters.find_first_not_of("0123456789") == std::string::npos;
+    const bool plainDigits =
+        !parameters.empty() && parameters.find_first_not_of("0123456789") == std::string::npos;
     if (plainDigits && !intermediates.empty() && intermediates[0] == '$') intermediates[0] = ' ';
     char final = inRange(input, 0x40, 0x7E);
     if (parameters.empty() && intermediates.empty() && (final == 'M' || final == '[')) final = 'A';
@@ -260,9 +261,11 @@ void checkSequencesTypeNothing(const std::uint8_t* data, std::size_t size, bool 
         };
     };
     check(typedCharacters(decodeAtOnce(script.bytes, utf8, 0).keys) == script.typed, report("at once"));
-    check(typedCharacters(decodeByteByByte(script.bytes, utf8, 0).keys) == script.typed, report("byte by byte"));
+    check(typedCharacters(decodeByteByByte(script.bytes, utf8, 0).keys) == script.typed,
+          report("byte by byte"));
     InputReader cuts{data, size};
-    check(typedCharacters(decodeInPieces(script, cuts, utf8, replyAwaited)) == script.typed, report("in pieces"));
+    check(typedCharacters(decodeInPieces(script, cuts, utf8, replyAwaited)) == script.typed,
+          report("in pieces"));
 }
 
 }  // namespace

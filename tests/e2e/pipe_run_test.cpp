@@ -344,7 +344,8 @@ TEST_P(PipeRunSignal, DuringThePassTheNewModelKeepsWhatWasWritten) {
     EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(EndingSignals, PipeRunSignal, ::testing::ValuesIn(endingSignals()), endingSignalName);
+INSTANTIATE_TEST_SUITE_P(EndingSignals, PipeRunSignal, ::testing::ValuesIn(endingSignals()),
+                         endingSignalName);
 
 }  // namespace
 }  // namespace renumber::testing

@@ -304,17 +304,18 @@ TEST_F(TmuxRun, SigtermInTheFinalKeyWaitEndsWithItsStatus) {
     const struct {
         std::string name;
         std::string oldSpec;
+        bool pass;  // the run goes through the pass to the final prompt
         std::string waitingFor;
     } cases[] = {
-        {"after a report", "NOSUCH.GPS", "Hit any key to return to system"},
-        {"at the final prompt", "OLD.GPS", "Done. Press <Enter>."},
+        {"after a report", "NOSUCH.GPS", false, "Hit any key to return to system"},
+        {"at the final prompt", "OLD.GPS", true, "Done. Press <Enter>."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(directory.path() / "after.stty");
         auto pane = startPane();
         answerFileSpecs(*pane, c.oldSpec);
-        if (c.oldSpec == "OLD.GPS") {
+        if (c.pass) {
             ASSERT_TRUE(pane->waitForText("STARTING LINE NUMBER: "));
             answer(*pane, "10", "LINE NUMBER INCREMENT: ");
             answer(*pane, "10", "");

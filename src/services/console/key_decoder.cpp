@@ -410,7 +410,7 @@ StringStep stringStepAt(std::string_view bytes, std::size_t at) {
 // OSC (ESC ]), DCS (ESC P), SOS (ESC X), PM (ESC ^) and APC (ESC _), then text up to BEL or ST.
 // An ESC that ends what came is taken as the first half of an ST whose second half was lost.
 Decoded decodeControlString(std::string_view bytes, bool final) {
-    for (std::size_t at = 2; at < bytes.size(); at += 1) {
+    for (std::size_t at = 2; at < bytes.size(); ++at) {
         if (at == longestSequence) {
             return overlong(at, KeySkipping::ControlString);
         }
@@ -570,16 +570,20 @@ void decodePending(KeyDecoder& decoder, bool final) {
     }
 }
 
+bool silentSince(const KeyDecoder& decoder, std::int64_t nowMs) {
+    return nowMs - decoder.lastArrivalMs >= decoder.escapeTimeoutMs;
+}
+
 bool timedOut(const KeyDecoder& decoder, std::int64_t nowMs) {
-    return !decoder.pending.empty() && nowMs - decoder.lastArrivalMs >= decoder.escapeTimeoutMs;
+    return !decoder.pending.empty() && silentSince(decoder, nowMs);
 }
 
 }  // namespace
 
 void feedKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs) {
     // After the silence, pending bytes are final and a sequence being dropped is over.
-    if (timedOut(decoder, nowMs) ||
-        (decoder.skipping != KeySkipping::Nothing && nowMs - decoder.lastArrivalMs >= decoder.escapeTimeoutMs)) {
+    const bool holding = !decoder.pending.empty() || decoder.skipping != KeySkipping::Nothing;
+    if (holding && silentSince(decoder, nowMs)) {
         decodePending(decoder, true);
     }
     if (bytes.empty()) {

@@ -9,8 +9,7 @@ namespace renumber {
 /// the emergency restore, all others (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, the real-time
 /// signals and the rest) one that records the signal, without SA_RESTART so that a blocking
 /// read or write returns EINTR; one of these that was ignored at start stays ignored. SIGPIPE
-/// is ignored.
-/// Call once at start.
+/// is ignored. Call once at start.
 void installSignalHandlers();
 
 /// The signal received and not yet acted on, or 0.

@@ -15,7 +15,7 @@ void (*volatile emergencyRestore)() noexcept = nullptr;
 
 // Every signal whose default action ends the process and that says "stop" rather than "the
 // program is broken": the run ends as after SIGTERM. SIGPIPE is not among them: it is ignored,
-// so a reader that goes away only loses the output. SIGIO is SIGPOLL where it ends a process.
+// so a reader that goes away only loses the output. (On Linux SIGIO is SIGPOLL.)
 const int orderlyEndSignals[] = {
     SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
 #ifdef SIGPOLL

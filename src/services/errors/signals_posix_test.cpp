@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <string>
 #include <vector>
 
 #include "services/errors/run_error.h"
