@@ -574,6 +574,11 @@ bool silentSince(const KeyDecoder& decoder, std::int64_t nowMs) {
     return nowMs - decoder.lastArrivalMs >= decoder.escapeTimeoutMs;
 }
 
+// Bytes held that may still become a key: the end of a sequence being dropped never does.
+bool mayBecomeKey(const KeyDecoder& decoder) {
+    return !decoder.pending.empty() && decoder.skipping == KeySkipping::Nothing;
+}
+
 bool timedOut(const KeyDecoder& decoder, std::int64_t nowMs) {
     return !decoder.pending.empty() && silentSince(decoder, nowMs);
 }
@@ -614,7 +619,7 @@ std::optional<std::int64_t> millisecondsUntilKey(const KeyDecoder& decoder, std:
     if (!decoder.keys.empty()) {
         return 0;
     }
-    if (decoder.pending.empty()) {
+    if (!mayBecomeKey(decoder)) {
         return std::nullopt;
     }
     const std::int64_t due = decoder.lastArrivalMs + decoder.escapeTimeoutMs;
@@ -622,7 +627,7 @@ std::optional<std::int64_t> millisecondsUntilKey(const KeyDecoder& decoder, std:
 }
 
 bool keyBytesHeld(const KeyDecoder& decoder) {
-    return !decoder.keys.empty() || !decoder.pending.empty();
+    return !decoder.keys.empty() || mayBecomeKey(decoder);
 }
 
 void discardKeyBytes(KeyDecoder& decoder) {

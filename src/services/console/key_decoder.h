@@ -49,7 +49,8 @@ void finishKeyBytes(KeyDecoder& decoder);
 /// ready, nullopt when nothing is pending.
 std::optional<std::int64_t> millisecondsUntilKey(const KeyDecoder& decoder, std::int64_t nowMs);
 
-/// Whether any key or any byte of one is held.
+/// Whether any key, or any byte that may still become one, is held (the end of a sequence being
+/// dropped is none).
 bool keyBytesHeld(const KeyDecoder& decoder);
 
 /// Forgets every held key and byte.

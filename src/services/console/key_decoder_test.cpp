@@ -379,6 +379,8 @@ TEST(KeyDecoderTest, OverlongStringIsDroppedWholeWithoutGrowing) {
     feedKeyBytes(decoder, std::string(100, 'Q') + "\x1b", 10);
     EXPECT_LT(decoder.pending.size(), 40u);
     EXPECT_EQ(takeKey(decoder, 1000), named(KeyName::Ignored));
+    EXPECT_FALSE(keyBytesHeld(decoder)) << "the ESC that may begin the ST is no key waiting";
+    EXPECT_EQ(millisecondsUntilKey(decoder, 1000), std::nullopt);
     feedKeyBytes(decoder, "\\x", 20);
     EXPECT_EQ(keysOf(decoder, 1000), std::vector<Key>{character('x')});
 }
