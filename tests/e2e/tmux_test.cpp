@@ -313,6 +313,7 @@ TEST_F(TmuxRun, SigtermInTheFinalKeyWaitEndsWithItsStatus) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(directory.path() / "after.stty");
+        fs::remove(directory.path() / "NEW.GPS");
         auto pane = startPane();
         answerFileSpecs(*pane, c.oldSpec);
         if (c.pass) {
@@ -329,6 +330,11 @@ TEST_F(TmuxRun, SigtermInTheFinalKeyWaitEndsWithItsStatus) {
         EXPECT_EQ(pane->exitStatus(), 128 + SIGTERM);
         EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
         EXPECT_EQ(pane->format("scroll_region_lower"), "24");
+        if (c.pass) {
+            EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
+        } else {
+            EXPECT_FALSE(fs::exists(directory.path() / "NEW.GPS"));
+        }
     }
 }
 
