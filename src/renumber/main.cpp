@@ -2,6 +2,7 @@
 // and copies the model giving every statement line a fresh number.
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <source_location>
 #include <span>
@@ -38,7 +39,13 @@ int main(int argc, char** argv) {
         case CommandLineRequest::Run: break;
     }
     prepareProcess();
-    auto console = openPlatformConsole();
+    std::unique_ptr<Console, void (*)(Console*)> console{nullptr, nullptr};
+    try {
+        console = openPlatformConsole();
+    } catch (const RunSignal& signal) {
+        // Ended while the terminal was being set up; it has been put back on the way out.
+        return 128 + signal.signalNumber;
+    }
     FileTable files{platformFileSystem(), consoleDevices(*console)};
     PassState state;
     try {

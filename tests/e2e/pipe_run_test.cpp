@@ -1,7 +1,10 @@
 // The real binary driven as a script drives it: answers on standard input, the dialogue on
 // standard output, model files on disk, every byte compared.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/ending_signals.h"
 #include "e2e/process_runner.h"
 
 namespace renumber::testing {
@@ -575,21 +579,46 @@ TEST(PipeRun, ClosedStandardOutputDoesNotStopTheRun) {
     EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\nB\r\n");
 }
 
-TEST(PipeRunSignal, TerminationClosesTheFilesAndTellsTheShell) {
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
-        ScratchDirectory dir;
-        writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
-        writeFileBytes(dir.path() / "NEW.GPS", "old content\r\n");
-        const auto result = runProcessAndSignal(binary, dir.path(), "OLD.GPS\rNEW.GPS\r1",
-                                                signalNumber, std::chrono::milliseconds(400));
-        EXPECT_EQ(result.exitStatus, 128 + signalNumber);
-        EXPECT_TRUE(result.standardOutput.ends_with("STARTING LINE NUMBER: *Break*"))
-            << result.standardOutput;
-        // Opened for writing before the numbers were asked, so it ends empty and closed.
-        EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "");
-        EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\n");
-    }
+class PipeRunSignal : public ::testing::TestWithParam<EndingSignal> {};
+
+TEST_P(PipeRunSignal, AtAPromptTheFilesAreClosedAndTheShellIsTold) {
+    const int signalNumber = GetParam().number;
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
+    writeFileBytes(dir.path() / "NEW.GPS", "old content\r\n");
+    const auto result = runProcessAndSignal(binary, dir.path(), "OLD.GPS\rNEW.GPS\r1",
+                                            signalNumber, std::chrono::milliseconds(400));
+    EXPECT_EQ(result.exitStatus, 128 + signalNumber);
+    EXPECT_TRUE(result.standardOutput.ends_with("STARTING LINE NUMBER: *Break*"))
+        << result.standardOutput;
+    // Opened for writing before the numbers were asked, so it ends empty and closed.
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "");
+    EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\n");
 }
+
+// The old model is a pipe that has given two lines and then nothing more: the pass waits for
+// the third when the signal comes, and the new model keeps the two lines it was given.
+TEST_P(PipeRunSignal, DuringThePassTheNewModelKeepsWhatWasWritten) {
+    const int signalNumber = GetParam().number;
+    ScratchDirectory dir;
+    const fs::path oldModel = dir.path() / "OLD.GPS";
+    ASSERT_EQ(mkfifo(oldModel.c_str(), 0600), 0);
+    // Held open for writing (Linux opens a fifo both ways at once), so the run's read waits.
+    const int writer = open(oldModel.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    const std::string lines = "100 A\r\n200 B\r\n";
+    ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    const auto result = runProcessAndSignal(binary, dir.path(), answers({"OLD.GPS", "NEW.GPS", "10", "10"}),
+                                            signalNumber, std::chrono::milliseconds(400));
+    close(writer);
+    EXPECT_EQ(result.exitStatus, 128 + signalNumber);
+    EXPECT_TRUE(result.standardOutput.ends_with("Renumbering the Line Numbers...   \r\n\r\n*Break*"))
+        << result.standardOutput;
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, PipeRunSignal, ::testing::ValuesIn(endingSignals()),
+                         endingSignalName);
 
 }  // namespace
 }  // namespace renumber::testing

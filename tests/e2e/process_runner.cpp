@@ -90,7 +90,11 @@ Child spawn(const std::filesystem::path& binary, const std::filesystem::path& wo
         closeBoth(toChild);
         closeBoth(fromChild);
         if (chdir(workDirectory.c_str()) != 0) _exit(127);
-        signal(SIGPIPE, SIG_DFL);
+        // The run starts as from a plain shell, whatever the test runner ignores or blocks.
+        for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) signal(signalNumber, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
