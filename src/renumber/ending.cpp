@@ -1,5 +1,6 @@
 #include "renumber/ending.h"
 
+#include <optional>
 #include <string_view>
 
 #include "services/console/console.h"
@@ -34,20 +35,38 @@ void closeEverything(Console& console, FileTable& files) {
     }
 }
 
-void waitForKeyWhenConsole(Console& console) {
+// The key wait is the one step of an ending that a signal cuts short; the signal that does so
+// is what the shell is told. Every other step runs under a SignalHold, so that no signal
+// leaves a report, a file or the terminal half done.
+std::optional<int> waitForKeyWhenConsole(Console& console) {
     if (!keyWaitAtEnd(console)) {
-        return;
+        return std::nullopt;
     }
-    writeStandardOutput(console, lineBreak);
-    writeStandardOutput(console, "Hit any key to return to system");
+    {
+        const SignalHold hold;
+        writeStandardOutput(console, lineBreak);
+        writeStandardOutput(console, "Hit any key to return to system");
+    }
+    std::optional<int> signalNumber;
     try {
         waitForAnyKey(console);
-    } catch (const RunSignal&) {
-        // A signal during the wait ends the wait; the run is ending anyway.
+    } catch (const RunSignal& signal) {
+        signalNumber = signal.signalNumber;
     } catch (const RunError&) {
         // The keyboard has gone; there is nothing left to wait for.
     }
+    const SignalHold hold;
     writeStandardOutput(console, lineBreak);
+    return signalNumber;
+}
+
+void restoreWhole(Console& console) {
+    const SignalHold hold;
+    restoreConsole(console);
+}
+
+int statusOf(std::optional<int> signalNumber, int status) {
+    return signalNumber ? 128 + *signalNumber : status;
 }
 
 }  // namespace
@@ -65,29 +84,35 @@ std::string errorReportBytes(const RunError& error) {
 
 int endNormally(Console& console, FileTable& files) {
     closeEverything(console, files);
-    restoreConsole(console);
+    restoreWhole(console);
     return normalExitStatus;
 }
 
 int endWithReport(Console& console, FileTable& files, const RunError& error) {
-    writeReport(console, error);
-    closeEverything(console, files);
-    waitForKeyWhenConsole(console);
-    restoreConsole(console);
-    return errorExitStatus;
+    {
+        const SignalHold hold;
+        writeReport(console, error);
+        closeEverything(console, files);
+    }
+    const std::optional<int> signalNumber = waitForKeyWhenConsole(console);
+    restoreWhole(console);
+    return statusOf(signalNumber, errorExitStatus);
 }
 
 int endWithBreak(Console& console, FileTable& files) {
     closeEverything(console, files);
-    waitForKeyWhenConsole(console);
-    restoreConsole(console);
-    return breakExitStatus;
+    const std::optional<int> signalNumber = waitForKeyWhenConsole(console);
+    restoreWhole(console);
+    return statusOf(signalNumber, breakExitStatus);
 }
 
 int endWithSignal(Console& console, FileTable& files, int signalNumber) {
-    writeText(console, "*Break*");
+    {
+        const SignalHold hold;
+        writeText(console, "*Break*");
+    }
     closeEverything(console, files);
-    restoreConsole(console);
+    restoreWhole(console);
     return 128 + signalNumber;
 }
 

@@ -19,7 +19,8 @@ inline constexpr int breakExitStatus = 130;
 /// The normal end: files closed, nothing written, no key awaited.
 int endNormally(Console& console, FileTable& files);
 /// The error report of `error`, files closed (each failure there reported too), the final
-/// key wait when both standard input and output are the console.
+/// key wait when both standard input and output are the console. A signal that ends the key
+/// wait makes the status 128 + its number, here and after a break.
 int endWithReport(Console& console, FileTable& files, const RunError& error);
 /// After "*Break*" has been written: files closed, the final key wait as after a report.
 int endWithBreak(Console& console, FileTable& files);

@@ -20,6 +20,7 @@ void prepareProcess();
 struct PlatformConsole {
     PlatformConsole();
     PlatformConsole(PlatformConsole&&) noexcept;
+    PlatformConsole& operator=(PlatformConsole&&) noexcept;
     ~PlatformConsole();
 
     std::unique_ptr<TerminalSession> session;  // when standard input or output is a terminal

@@ -43,6 +43,7 @@ void prepareProcess() {
 
 PlatformConsole::PlatformConsole() = default;
 PlatformConsole::PlatformConsole(PlatformConsole&&) noexcept = default;
+PlatformConsole& PlatformConsole::operator=(PlatformConsole&&) noexcept = default;
 PlatformConsole::~PlatformConsole() = default;
 
 PlatformConsole openPlatformConsole() {

@@ -14,6 +14,7 @@ namespace renumber::testing {
 struct ProcessResult {
     std::string standardOutput;
     int exitStatus = -1;   // the process's exit status, or 128 + signal when it was killed
+    bool killedAtTimeLimit = false;  // runProcessInPieces: it did not end by itself in time
 };
 
 /// Runs `binary` in `workDirectory` with `input` as its standard input (closed after it).
@@ -25,6 +26,14 @@ ProcessResult runProcess(const std::filesystem::path& binary,
 ProcessResult runProcessAndSignal(const std::filesystem::path& binary,
                                   const std::filesystem::path& workDirectory, std::string_view input,
                                   int signalNumber, std::chrono::milliseconds delay);
+
+/// Writes `pieces` to the standard input one after the other, `pause` apart, and then keeps
+/// it open: the process must end by itself within `limit` of the last piece, or it is killed
+/// and `killedAtTimeLimit` is set.
+ProcessResult runProcessInPieces(const std::filesystem::path& binary,
+                                 const std::filesystem::path& workDirectory,
+                                 const std::vector<std::string>& pieces, std::chrono::milliseconds pause,
+                                 std::chrono::milliseconds limit);
 
 /// A fresh, empty directory under the system's temporary directory, removed on destruction.
 class ScratchDirectory {
@@ -42,8 +51,9 @@ private:
 std::string readFileBytes(const std::filesystem::path& file);
 void writeFileBytes(const std::filesystem::path& file, std::string_view bytes);
 
-/// The standard input of a script: each answer followed by the Enter byte 13.
-std::string answers(const std::vector<std::string>& lines);
+/// The standard input of a script: each answer followed by `lineEnd` (13, the Enter byte,
+/// unless a script's other line ends are wanted).
+std::string answers(const std::vector<std::string>& lines, std::string_view lineEnd = "\r");
 
 /// Whether `output` ends with the report line of `message` and its line breaks:
 /// "<message> in module TAVRO    at address XXXX:XXXX".

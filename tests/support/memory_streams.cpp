@@ -18,8 +18,12 @@ bool MemoryStreams::byteWaiting() {
     return !slow_ && position_ < input_.size();
 }
 
-void MemoryStreams::discardBuffered() {
-    position_ = input_.size();
+bool MemoryStreams::takeWaitingByte(std::uint8_t byte) {
+    if (!byteWaiting() || static_cast<std::uint8_t>(input_[position_]) != byte) {
+        return false;
+    }
+    ++position_;
+    return true;
 }
 
 void MemoryStreams::write(std::string_view bytes) {

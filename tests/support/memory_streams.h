@@ -16,8 +16,8 @@ public:
 
     std::optional<std::uint8_t> readByte() override;
     bool byteWaiting() override;
-    /// All the input counts as read ahead.
-    void discardBuffered() override;
+    /// Takes the byte unless the input is slow (setInputSlow), when nothing counts as waiting.
+    bool takeWaitingByte(std::uint8_t byte) override;
     void write(std::string_view bytes) override;
     void flush() override;
 
@@ -27,7 +27,8 @@ public:
     std::size_t unflushedBytes() const { return output_.size() - flushedSize_; }
     /// Input not yet read.
     std::string_view remainingInput() const { return std::string_view(input_).substr(position_); }
-    /// Makes byteWaiting() report no byte, as a pipe whose writer is slow.
+    /// Makes byteWaiting() and takeWaitingByte() find no byte waiting, as a pipe whose writer
+    /// is slow; readByte() still gets the next one.
     void setInputSlow(bool slow) { slow_ = slow; }
     /// Reads made while written output was still unflushed (a reader waiting on a prompt
     /// it never receives).

@@ -26,19 +26,15 @@ ModelLines splitModel(std::string_view content) {
     std::size_t at = 0;
     while (at < file.size()) {
         std::string line;
-        bool afterLineFeed = false;
         while (at < file.size()) {
             const char byte = file[at++];
-            if (byte == '\0') {
-                afterLineFeed = false;
-                continue;
-            }
-            if (byte == '\r' && !afterLineFeed) {
+            if (byte == '\0') continue;
+            if (byte == '\n') break;
+            if (byte == '\r') {
                 if (at < file.size() && file[at] == '\n') ++at;
                 break;
             }
             line += byte;
-            afterLineFeed = byte == '\n';
             if (line.size() > longestModelLine) {
                 result.endsInTooLongLine = true;
                 return result;

@@ -27,8 +27,8 @@ struct ModelLines {
     bool endsInTooLongLine = false;
 };
 
-/// 13 ends a line (a 10 right after it is part of the line end); a 10 is kept, and so is a
-/// 13 right after a run of 10s; 0 is dropped; 26 ends the file.
+/// 13, 10 and 13 10 end a line (a 10 right after a line-ending 13 is part of that end), so
+/// neither is ever part of a line; 0 is dropped; 26 ends the file.
 ModelLines splitModel(std::string_view content);
 
 }  // namespace renumber::testing

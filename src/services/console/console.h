@@ -73,7 +73,7 @@ void writeStandardOutput(Console& console, std::string_view bytes);
 void writeScreenDevice(Console& console, std::string_view bytes);
 /// Both standard input and standard output are the console, so the run ends with a key wait.
 bool keyWaitAtEnd(const Console& console);
-/// Discards typed-ahead keys.
+/// Discards keys typed ahead at the keyboard; a redirected standard input is left as it is.
 void discardTypeAhead(Console& console);
 /// The short pause, typed-ahead keys discarded, then one key awaited (not echoed).
 void waitForAnyKey(Console& console);

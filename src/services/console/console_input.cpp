@@ -32,15 +32,37 @@ public:
     explicit StreamInput(StandardStreams& streams) : streams_(streams) {}
 
     std::optional<EntryKey> readKey() override {
-        const std::optional<std::uint8_t> byte = streams_.readByte();
+        const std::optional<std::uint8_t> byte = readAnswerByte();
         return byte ? std::optional(entryKeyForByte(*byte)) : std::nullopt;
     }
     bool keyWaiting() override { return streams_.byteWaiting(); }
-    void discardTypeAhead() override { streams_.discardBuffered(); }
+    // The bytes of a redirected standard input belong to whoever reads next: none are dropped.
+    void discardTypeAhead() override {}
     void waitForAnyKey() override {}
 
 private:
+    // 13, 10 and 13 10 each end an answer: the 10 of a 13 10 is taken with the 13 when it is
+    // already there, or skipped as the first byte of the next answer when it comes later.
+    // Nothing beyond the answer is taken or waited for.
+    std::optional<std::uint8_t> readAnswerByte() {
+        std::optional<std::uint8_t> byte = streams_.readByte();
+        if (lineFeedMayFollow_) {
+            lineFeedMayFollow_ = false;
+            if (byte == lineFeed) {
+                byte = streams_.readByte();
+            }
+        }
+        if (byte == carriageReturn) {
+            lineFeedMayFollow_ = !streams_.takeWaitingByte(lineFeed);
+        }
+        return byte;
+    }
+
+    static constexpr std::uint8_t carriageReturn = 13;
+    static constexpr std::uint8_t lineFeed = 10;
+
     StandardStreams& streams_;
+    bool lineFeedMayFollow_ = false;  // the last answer ended in a 13 whose 10 was not there yet
 };
 
 }  // namespace

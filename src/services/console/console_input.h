@@ -21,6 +21,8 @@ public:
     virtual std::optional<EntryKey> readKey() = 0;
     /// A key can be read without waiting.
     virtual bool keyWaiting() = 0;
+    /// Drops the keys typed ahead at the keyboard; a redirected standard input is left as it
+    /// is, for whoever reads it next.
     virtual void discardTypeAhead() = 0;
     /// The final key wait: a short pause, the keys typed ahead discarded, then one key. The
     /// bytes of a file or pipe are no answer to it, so a stream waits for nothing.
@@ -29,7 +31,7 @@ public:
 
 /// Keys from `keyboard`; `pause` comes before the final key wait.
 std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause);
-/// The bytes of the standard input of `streams`.
+/// The bytes of the standard input of `streams`; 13, 10 and 13 10 each end an answer.
 std::unique_ptr<ConsoleInput> makeStreamInput(StandardStreams& streams);
 
 }  // namespace renumber

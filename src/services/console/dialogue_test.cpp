@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "services/errors/run_error.h"
 #include "support/raised_code.h"
@@ -78,11 +79,54 @@ TEST(RedirectedDialogue, TextRefusalAsksAgain) {
     EXPECT_EQ(t.streams.output(), "F: a,b\r\n\r\nRedo from start\r\nF: \"a,b\"\r\n");
 }
 
-TEST(RedirectedDialogue, LineFeedsAreIgnoredSoCrLfAnswersWork) {
+TEST(RedirectedDialogue, AnswersEndInCarriageReturnLineFeedOrBothAndNothingAfterIsTaken) {
+    struct Case {
+        std::string input;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {"OLD.GPS\rNEW.GPS\r\rNEXT\r", {"OLD.GPS", "NEW.GPS", ""}},
+        {"OLD.GPS\nNEW.GPS\n\nNEXT\n", {"OLD.GPS", "NEW.GPS", ""}},
+        {"OLD.GPS\r\nNEW.GPS\r\n\r\nNEXT\r\n", {"OLD.GPS", "NEW.GPS", ""}},
+        {"OLD.GPS\r\nNEW.GPS\n\rNEXT", {"OLD.GPS", "NEW.GPS", ""}},
+        {"A\n\rNEXT", {"A", ""}},         // 10 then 13: two line ends
+        {"A\r\r\nNEXT", {"A", ""}},      // 13, then 13 10
+        {"A\n\nNEXT", {"A", ""}},         // 10, 10
+        {"A\r\n\nNEXT", {"A", ""}},      // 13 10, then 10
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.input));
+        TestConsole t = bothRedirected(c.input);
+        std::string transcript;
+        for (const std::string& answer : c.answers) {
+            EXPECT_EQ(enterText(t.console, text("A: ")).view(), answer);
+            transcript += "A: " + answer + "\r\n";
+        }
+        EXPECT_EQ(t.streams.output(), transcript);
+        EXPECT_TRUE(t.streams.remainingInput().starts_with("NEXT")) << t.streams.remainingInput();
+    }
+}
+
+TEST(RedirectedDialogue, ALineFeedThatComesLateStillBelongsToItsCarriageReturn) {
+    // Nothing is ever waiting: each 10 after a 13 is there only when the next answer is read.
     TestConsole t = bothRedirected("OLD.GPS\r\nNEW.GPS\r\n");
+    t.streams.setInputSlow(true);
     EXPECT_EQ(enterText(t.console, text("A: ")), text("OLD.GPS"));
+    EXPECT_EQ(t.streams.remainingInput(), "\nNEW.GPS\r\n");  // not waited for
     EXPECT_EQ(enterText(t.console, text("B: ")), text("NEW.GPS"));
+    EXPECT_EQ(t.streams.remainingInput(), "\n");
     EXPECT_EQ(t.streams.output(), "A: OLD.GPS\r\nB: NEW.GPS\r\n");
+}
+
+TEST(RedirectedDialogue, OnlyOneLateLineFeedBelongsToTheCarriageReturn) {
+    // The refused answer's 13 10 counts as one end too; the second 10 after "a,b" ends an
+    // empty answer.
+    TestConsole t = bothRedirected("a,b\r\n\"a,b\"\r\n\nB\r");
+    t.streams.setInputSlow(true);
+    EXPECT_EQ(enterText(t.console, text("F: ")), text("a,b"));
+    EXPECT_EQ(enterText(t.console, text("G: ")), text(""));
+    EXPECT_EQ(enterText(t.console, text("H: ")), text("B"));
+    EXPECT_EQ(t.streams.output(), "F: a,b\r\n\r\nRedo from start\r\nF: \"a,b\"\r\nG: \r\nH: B\r\n");
 }
 
 TEST(RedirectedDialogue, InputThatEndsStopsWithInputPastEndOfFile) {
@@ -140,7 +184,7 @@ TEST(RedirectedDialogue, BreakByteWritesBreakAfterThePromptThenEnds) {
     TestConsole t = bothRedirected("12\x03" "34\r");
     EXPECT_THROW((void)enterNumber(t.console, text("STARTING LINE NUMBER: ")), RunBreak);
     EXPECT_EQ(t.streams.output(), "STARTING LINE NUMBER: *Break*");
-    EXPECT_EQ(t.streams.remainingInput(), "");
+    EXPECT_EQ(t.streams.remainingInput(), "34\r");  // left for whoever reads next
 }
 
 TEST(RedirectedDialogue, AnAnswerNeverPassesTwoHundredFiftyFiveBytes) {
@@ -215,7 +259,7 @@ TEST(OutputRedirectedDialogue, TheBellOfARefusedKeyIsAByteOfTheStream) {
 // ---- Only standard input redirected: the screen shows everything ----
 
 TEST(InputRedirectedDialogue, AnswersAreShownAsIfTyped) {
-    TestConsole t(ConsoleSetup().inputFromStreams("OLD.GPS\r12x\r3\r"));
+    TestConsole t(ConsoleSetup().inputFromStreams("OLD.GPS\n12x\r\n3\r"));
     EXPECT_EQ(enterText(t.console, text("ENTER OLD FILE SPEC: ")), text("OLD.GPS"));
     EXPECT_EQ(enterNumber(t.console, text("N: ")), 3.0f);
     EXPECT_EQ(t.terminal.trimmedRow(1), "ENTER OLD FILE SPEC: OLD.GPS");

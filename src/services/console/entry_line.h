@@ -9,8 +9,9 @@ namespace renumber {
 
 /// Reads one answer of 0 to 255 bytes from the cursor on. On return the screen cursor stands
 /// where it was when Enter was pressed, and a redirected standard output has received the
-/// answer (without a line end). Ctrl+C writes "*Break*" after the answer and calls breakRun;
-/// input that ends raises "Input past end of file".
+/// answer (without a line end). From a redirected standard input a 13, a 10 or a 13 10 ends
+/// the answer, and no byte after it is taken. Ctrl+C writes "*Break*" after the answer and
+/// calls breakRun; input that ends raises "Input past end of file".
 TextValue readEntry(Console& console);
 
 }  // namespace renumber

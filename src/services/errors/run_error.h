@@ -43,7 +43,7 @@ struct RunError {
 /// Thrown by breakRun: Ctrl+C while an answer was typed; "*Break*" is already shown.
 struct RunBreak {};
 
-/// Thrown when a terminating signal (SIGTERM, SIGHUP, SIGINT) was received.
+/// Thrown when a signal that ends the run (SIGTERM, SIGHUP, SIGINT and the like) was received.
 struct RunSignal {
     int signalNumber;
 };

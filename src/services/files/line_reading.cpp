@@ -1,5 +1,5 @@
-// Reading lines by the line rules: 13 ends a line (a 10 right after it belongs to the line
-// end), a 10 stays in the line, 0 is dropped, and on a disk file 26 ends the file.
+// Reading lines by the line rules: 13 or 10 ends a line (a 10 right after a line-ending 13
+// belongs to that line end), 0 is dropped, and on a disk file 26 ends the file.
 
 #include "services/files/line_reading.h"
 
@@ -73,7 +73,6 @@ void keep(TextValue& line, std::string_view bytes) {
 }
 
 void readLineBytes(FileTable& files, OpenFile& file, TextValue& line) {
-    bool afterLineFeed = false;  // the byte taken last was a 10 kept in the line
     for (;;) {
         if (peekByte(files, file) < 0) return;
         const char* block = file.block.get();
@@ -81,38 +80,35 @@ void readLineBytes(FileTable& files, OpenFile& file, TextValue& line) {
         if (special != file.position) {
             keep(line, std::string_view(block + file.position, special - file.position));
             file.position = special;
-            afterLineFeed = false;
             continue;
         }
         const char byte = block[special];
         ++file.position;
-        if (byte == 0) {
-            afterLineFeed = false;
-        } else if (byte == lineFeed) {
-            keep(line, std::string_view(block + special, 1));
-            afterLineFeed = true;
-        } else if (afterLineFeed) {
-            keep(line, std::string_view(block + special, 1));  // a 13 right after 10s stays
-            afterLineFeed = false;
-        } else {
+        if (byte == lineFeed) return;
+        if (byte == carriageReturn) {
             if (peekByte(files, file) == lineFeed) ++file.position;
             return;
         }
+        // A 0 is dropped; the mark never gets here, as peekByte stops at it.
     }
 }
 
 void takeLine(FileTable& files, int fileNumber, TextValue& line) {
     OpenFile& file = openFileFor(files, fileNumber, Direction::Reading);
     if (reachedEnd(files, file)) raiseRunError(ErrorCode::InputPastEndOfFile);
-    // The usual line lies whole in the block and ends in 13 with its next byte there as well:
-    // it is taken in one copy. The rest (a 10, a 0, the mark, a line end at the edge of the
-    // block) go the general way.
+    // The usual line lies whole in the block and ends in 10, or in 13 with its next byte there
+    // as well: it is taken in one copy. The rest (a 0, the mark, a 13 at the edge of the block)
+    // go the general way.
     const char* block = file.block.get();
     const std::size_t start = file.position;
     const std::size_t special = nextLineByte(block, start, file.fill, usesEndMark(file));
-    if (special + 1 < file.fill && block[special] == carriageReturn && special - start <= longestLine) {
+    const bool endsInBlock =
+        special < file.fill && (block[special] == lineFeed ||
+                                (block[special] == carriageReturn && special + 1 < file.fill));
+    if (endsInBlock && special - start <= longestLine) {
         line.assign(std::string_view(block + start, special - start));
-        file.position = block[special + 1] == lineFeed ? special + 2 : special + 1;
+        file.position = special + 1;
+        if (block[special] == carriageReturn && block[special + 1] == lineFeed) ++file.position;
         return;
     }
     line.clear();

@@ -68,16 +68,20 @@ const LineCase lineCases[] = {
     {"OnlyALineEnd", "\r\n", {""}},
     {"LastLineWithoutEnd", "A\r\nB", {"A", "B"}},
     {"CarriageReturnsAlone", "A\rB\r", {"A", "B"}},
+    {"LineFeedsAlone", "A\nB\nC\n", {"A", "B", "C"}},
+    {"LineFeedsAloneLastLineWithoutEnd", "10 A\n20 B", {"10 A", "20 B"}},
+    {"AllThreeLineEndsMixed", "A\r\nB\nC\rD\r\n", {"A", "B", "C", "D"}},
     {"EndMarkInTheMiddle", "A\r\nB\x1a" "C\r\nD\r\n", {"A", "B"}},
     {"EndMarkAtTheStart", "\x1a" "ABC\r\n", {}},
     {"EndMarkAfterCarriageReturn", "A\r\x1a\n", {"A"}},
+    {"EndMarkAfterLineFeed", "A\n\x1a\n", {"A"}},
     {"TwoCarriageReturns", "A\r\r\n", {"A", ""}},
-    {"SecondLineFeedStartsNextLine", "A\r\n\nX\r", {"A", "\nX"}},
-    {"CarriageReturnAfterLineFeedIsKept", "A\n\rB\r\n", {"A\n\rB"}},
-    {"LineFeedsOnlyMakeOneLine", "A\nB\nC\n", {"A\nB\nC\n"}},
-    {"RunOfLineFeedsThenCarriageReturns", "A\n\n\r\rB", {"A\n\n\r", "B"}},
-    {"ZeroBreaksTheRunOfLineFeeds", "A\n\0\rB"s, {"A\n", "B"}},
-    {"ZeroAfterCarriageReturnStaysForTheNextLine", "A\r\0\nB"s, {"A", "\nB"}},
+    {"SecondLineFeedEndsAnEmptyLine", "A\r\n\nX\r", {"A", "", "X"}},
+    {"LineFeedThenCarriageReturnAreTwoLineEnds", "A\n\rB\r\n", {"A", "", "B"}},
+    {"RunOfLineFeeds", "\n\n\nA\n\n", {"", "", "", "A", ""}},
+    {"RunOfLineFeedsThenCarriageReturns", "A\n\n\r\rB", {"A", "", "", "", "B"}},
+    {"ZeroBetweenLineFeedAndCarriageReturn", "A\n\0\rB"s, {"A", "", "B"}},
+    {"ZeroBetweenCarriageReturnAndLineFeed", "A\r\0\nB"s, {"A", "", "B"}},
     {"TabsAndHighBytesKeptZerosDropped", "\tA\x80\xff\0B\0\r\n"s, {"\tA\x80\xff" "B"}},
     {"OnlyZeros", "\0\0\0"s, {""}},
     {"EmptyLinesInARow", "\r\n\r\n\r\n", {"", "", ""}},
@@ -149,12 +153,19 @@ TEST_F(ModelFiles, ReadingWithoutTheEndTestStillStopsAtTheEnd) {
     EXPECT_EQ(raisedCode([&] { readLine(files, oldFile); }), ErrorCode::InputPastEndOfFile);
 }
 
-TEST_F(ModelFiles, LongestLineIsReadAndOneMoreByteIsRefused) {
+TEST(LongestLine, IsReadAndOneMoreByteIsRefusedWhateverTheLineEnd) {
     const std::string longest(32766, 'L');
-    openOld(longest + "\r\n" + longest + "\0\0\r\n"s + longest + "M\r\n");
-    EXPECT_EQ(readLine(files, oldFile).view(), longest);
-    EXPECT_EQ(readLine(files, oldFile).view(), longest);  // the zeros do not count
-    EXPECT_EQ(raisedCode([&] { readLine(files, oldFile); }), ErrorCode::IllegalFunctionCall);
+    for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(lineEnd));
+        FakeFileSystem fs;
+        fs.addFile("/work/OLD.GPS", longest + lineEnd + longest + "\0\0"s + lineEnd + longest + "M" + lineEnd);
+        RecordingDevices devices;
+        FileTable files{fs, devices};
+        openForReading(files, oldFile, spec("OLD.GPS"));
+        EXPECT_EQ(readLine(files, oldFile).view(), longest);
+        EXPECT_EQ(readLine(files, oldFile).view(), longest);  // the zeros do not count
+        EXPECT_EQ(raisedCode([&] { readLine(files, oldFile); }), ErrorCode::IllegalFunctionCall);
+    }
 }
 
 TEST_F(ModelFiles, ReadLineIntoReusesTheStorageOfTheLine) {
@@ -568,11 +579,13 @@ TEST_F(ModelFiles, InterruptedTransfersAreRetried) {
 // ---- Character devices and the reserved device names ----
 
 TEST_F(ModelFiles, CharacterDeviceIsReadAByteAtATimeAndHasNoEndMark) {
-    fs.addFile("/dev/ttyX", "A\x1a" "B\r\nC", FileKind::CharacterDevice);
+    fs.addFile("/dev/ttyX", "A\x1a" "B\r\nC\nD\rE", FileKind::CharacterDevice);
     openForReading(files, oldFile, spec("/dev/ttyX"));
     EXPECT_EQ(readLine(files, oldFile).view(), "A\x1a" "B");
     for (std::size_t request : fs.readRequests) EXPECT_EQ(request, 1u);
     EXPECT_EQ(readLine(files, oldFile).view(), "C");
+    EXPECT_EQ(readLine(files, oldFile).view(), "D");
+    EXPECT_EQ(readLine(files, oldFile).view(), "E");
     EXPECT_TRUE(atEndOfFile(files, oldFile));
 }
 

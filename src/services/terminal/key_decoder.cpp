@@ -9,6 +9,7 @@ namespace renumber {
 namespace {
 
 constexpr char escapeByte = '\x1b';
+constexpr char bellByte = '\x07';
 constexpr std::size_t longestSequence = 32;  // a longer run is garbage, not a key
 
 // The modifier bits of xterm's parameter m = 1 + bits.
@@ -143,6 +144,7 @@ struct Decoded {
     std::size_t length = 0;
     Key key;
     CellPosition position;
+    KeySkipping rest = KeySkipping::Nothing;  // for OverlongSequence: how its rest is dropped
 };
 
 Decoded needMore() {
@@ -155,6 +157,15 @@ Decoded decodedKey(std::size_t length, Key key) {
 
 Decoded ignored(std::size_t length) {
     return decodedKey(length, {KeyName::Ignored});
+}
+
+// The first `length` bytes of a sequence longer than the decoder holds; `rest` drops the others.
+Decoded overlong(std::size_t length, KeySkipping rest) {
+    return {Decoded::OverlongSequence, length, {KeyName::Ignored}, {}, rest};
+}
+
+unsigned char byteAt(std::string_view bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]);
 }
 
 std::optional<int> parseNumber(std::string_view digits) {
@@ -230,39 +241,84 @@ bool isParameterByte(char byte) {
 }
 
 bool isIntermediateByte(char byte) {
-    return byte >= 0x20 && byte <= 0x2F && byte != '$';
+    return byte >= 0x20 && byte <= 0x2F;
 }
 
 bool isFinalByte(char byte) {
-    return (byte >= 0x40 && byte <= 0x7E) || byte == '$';  // rxvt ends Shift keys with $
+    return byte >= 0x40 && byte <= 0x7E;
 }
 
-// ESC [ ..., the bytes from index 2 on.
+// rxvt ends its Shift keys with $ after a number (ESC [ 2 $); after any other parameters $ is
+// what ECMA-48 makes it, an intermediate byte (ESC [ ? 1 ; 2 $ y, a mode reply).
+bool dollarEndsKey(std::string_view parameters) {
+    return !parameters.empty() &&
+           parameters.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// ESC [ M and three bytes: a mouse report, X10 (each byte a value + 32) or the UTF-8 extended
+// form (a value above 95 as a two-byte UTF-8 character). Any byte may stand in X10, so a field
+// is two bytes only when they form such a character.
+Decoded decodeMouseReport(std::string_view bytes, bool final) {
+    std::size_t at = 3;
+    for (int field = 0; field < 3; ++field) {
+        if (at == bytes.size()) {
+            return final ? ignored(at) : needMore();
+        }
+        const unsigned char lead = byteAt(bytes, at++);
+        if (lead < 0xC2 || lead > 0xDF) {
+            continue;
+        }
+        if (at == bytes.size()) {
+            if (!final) {
+                return needMore();
+            }
+        } else if ((byteAt(bytes, at) & 0xC0) == 0x80) {
+            ++at;
+        }
+    }
+    return ignored(at);
+}
+
+// ESC [ [ letter: the Linux console's F1 to F5.
+Decoded decodeLinuxFunctionKey(std::string_view bytes, bool final) {
+    if (bytes.size() == 3) {
+        return final ? ignored(3) : needMore();
+    }
+    if (!isFinalByte(bytes[3])) {
+        return ignored(3);  // cut short; the byte after it is a key of its own
+    }
+    return lookUp(4, std::string(bytes.substr(0, 4)), 0);
+}
+
+// ESC [ ..., the bytes from index 2 on: parameter bytes, intermediate bytes, a final byte.
 Decoded decodeCsi(const KeyDecoder& decoder, std::string_view bytes, bool final) {
     if (bytes.size() == 2) {
         return final ? ignored(2) : needMore();
     }
-    if (bytes[2] == '[') {  // Linux console F1 to F5: ESC [ [ letter
-        if (bytes.size() == 3) {
-            return final ? ignored(3) : needMore();
-        }
-        return lookUp(4, std::string(bytes.substr(0, 4)), 0);
+    if (bytes[2] == '[') {
+        return decodeLinuxFunctionKey(bytes, final);
+    }
+    if (bytes[2] == 'M') {
+        return decodeMouseReport(bytes, final);
     }
     std::size_t end = 2;
     while (end < bytes.size() && end < longestSequence && isParameterByte(bytes[end])) {
         ++end;
     }
     const std::size_t parametersEnd = end;
-    while (end < bytes.size() && end < longestSequence && isIntermediateByte(bytes[end])) {
+    const bool dollarEnds = dollarEndsKey(bytes.substr(2, parametersEnd - 2));
+    while (end < bytes.size() && end < longestSequence && isIntermediateByte(bytes[end]) &&
+           !(dollarEnds && end == parametersEnd && bytes[end] == '$')) {
         ++end;
     }
     if (end == longestSequence) {
-        return {Decoded::OverlongSequence, end, {KeyName::Ignored}, {}};
+        return overlong(end, KeySkipping::ControlSequence);
     }
     if (end == bytes.size()) {
         return final ? ignored(end) : needMore();
     }
-    if (!isFinalByte(bytes[end])) {
+    const bool rxvtShift = bytes[end] == '$';  // the loop above stops at $ only there
+    if (!isFinalByte(bytes[end]) && !rxvtShift) {
         return ignored(end);  // a sequence cut short; the byte after it is a key of its own
     }
     if (end != parametersEnd) {
@@ -301,6 +357,74 @@ bool isAltCharacter(char byte) {
            byte == '-' || byte == '=';
 }
 
+// ESC with a key that is no sequence: Alt with that key, when the PC keyboard has it.
+Key altKeyOf(char byte) {
+    return isAltCharacter(byte) ? Key{KeyName::AltCharacter, static_cast<std::uint8_t>(byte)}
+                                : Key{KeyName::Ignored};
+}
+
+// A sequence that ends before its final byte at `end`. Only its first two bytes: Alt with the
+// second, typed just before a key of its own.
+Decoded cutShort(std::string_view bytes, std::size_t end) {
+    return end == 2 ? decodedKey(2, altKeyOf(bytes[1])) : ignored(end);
+}
+
+// ESC, intermediate bytes, a final byte (ESC ( B, ESC # 8).
+Decoded decodeEscapeSequence(std::string_view bytes, bool final) {
+    std::size_t end = 1;
+    while (end < bytes.size() && end < longestSequence && isIntermediateByte(bytes[end])) {
+        ++end;
+    }
+    if (end == longestSequence) {
+        return overlong(end, KeySkipping::EscapeSequence);
+    }
+    if (end == bytes.size()) {
+        return final ? cutShort(bytes, end) : needMore();
+    }
+    const unsigned char last = byteAt(bytes, end);
+    return last >= 0x30 && last <= 0x7E ? ignored(end + 1) : cutShort(bytes, end);
+}
+
+// How a control string goes on at `at`: a byte of its text, its end (BEL, or ST: ESC \), a
+// byte that cuts it short and is a key of its own, or an ESC whose next byte has not come.
+struct StringStep {
+    enum Kind { Text, End, Cut, Unknown } kind;
+    std::size_t length;
+};
+
+StringStep stringStepAt(std::string_view bytes, std::size_t at) {
+    const unsigned char byte = byteAt(bytes, at);
+    if (byte == bellByte) {
+        return {StringStep::End, 1};
+    }
+    if (byte == escapeByte) {
+        if (at + 1 == bytes.size()) {
+            return {StringStep::Unknown, 1};
+        }
+        return bytes[at + 1] == '\\' ? StringStep{StringStep::End, 2} : StringStep{StringStep::Cut, 0};
+    }
+    // Control codes cut it short, so Enter and Ctrl+C typed after Alt+] still count.
+    return byte < 0x20 || byte == 0x7F ? StringStep{StringStep::Cut, 0} : StringStep{StringStep::Text, 1};
+}
+
+// OSC (ESC ]), DCS (ESC P), SOS (ESC X), PM (ESC ^) and APC (ESC _), then text up to BEL or ST.
+// An ESC that ends what came is taken as the first half of an ST whose second half was lost.
+Decoded decodeControlString(std::string_view bytes, bool final) {
+    for (std::size_t at = 2; at < bytes.size(); ++at) {
+        if (at == longestSequence) {
+            return overlong(at, KeySkipping::ControlString);
+        }
+        const StringStep step = stringStepAt(bytes, at);
+        switch (step.kind) {
+        case StringStep::Text: continue;
+        case StringStep::End: return ignored(at + step.length);
+        case StringStep::Cut: return cutShort(bytes, at);
+        case StringStep::Unknown: return final ? ignored(at + 1) : needMore();
+        }
+    }
+    return final ? cutShort(bytes, bytes.size()) : needMore();
+}
+
 Decoded decodeNext(const KeyDecoder& decoder, std::string_view bytes, bool final);
 
 // ESC ESC ...: rxvt and older xterms send Alt with a key as ESC before the key's sequence.
@@ -324,18 +448,18 @@ Decoded decodeEscape(const KeyDecoder& decoder, std::string_view bytes, bool fin
         return final ? decodedKey(1, {KeyName::Character, 27}) : needMore();
     }
     const char next = bytes[1];
-    if (next == '[') {
-        return decodeCsi(decoder, bytes, final);
+    switch (next) {
+    case '[': return decodeCsi(decoder, bytes, final);
+    case 'O': return decodeSs3(bytes, final);
+    case ']': case 'P': case 'X': case '^': case '_': return decodeControlString(bytes, final);
+    case escapeByte: return decodeAltSequence(decoder, bytes, final);
+    default: break;
     }
-    if (next == 'O') {
-        return decodeSs3(bytes, final);
+    if (isIntermediateByte(next)) {
+        return decodeEscapeSequence(bytes, final);
     }
-    if (next == escapeByte) {
-        return decodeAltSequence(decoder, bytes, final);
-    }
-    if (static_cast<unsigned char>(next) >= 0x20 && static_cast<unsigned char>(next) <= 0x7F) {  // Alt with a key or Backspace
-        return decodedKey(2, isAltCharacter(next) ? Key{KeyName::AltCharacter, static_cast<std::uint8_t>(next)}
-                                                  : Key{KeyName::Ignored});
+    if (byteAt(bytes, 1) >= 0x30 && byteAt(bytes, 1) <= 0x7F) {  // Alt with a key or Backspace
+        return decodedKey(2, altKeyOf(next));
     }
     // A control code or a byte above 127 is never part of Alt: Esc was typed, then that key.
     return decodedKey(1, {KeyName::Character, 27});
@@ -383,23 +507,47 @@ Decoded decodeNext(const KeyDecoder& decoder, std::string_view bytes, bool final
     return decodedKey(1, {KeyName::Character, static_cast<std::uint8_t>(first == 127 ? 8 : first)});
 }
 
-// The rest of an overlong sequence, up to and including its final byte, is dropped.
-std::size_t skipOverlongRest(KeyDecoder& decoder, std::size_t start) {
-    while (start < decoder.pending.size() && decoder.skippingSequence) {
-        const char byte = decoder.pending[start];
-        if (byte < 0x20 || byte > 0x7E) {
-            decoder.skippingSequence = false;
+// Drops what arrives of an overlong sequence, up to and including the byte that ends it; a
+// byte that cannot belong to it ends the dropping and is decoded. Gives the index after the
+// dropped bytes. An ESC at the end of a string waits to show whether it begins the ST.
+std::size_t skipOverlongRest(KeyDecoder& decoder, std::size_t start, bool final) {
+    const std::string_view bytes = decoder.pending;
+    while (start < bytes.size() && decoder.skipping != KeySkipping::Nothing) {
+        const unsigned char byte = byteAt(bytes, start);
+        switch (decoder.skipping) {
+        case KeySkipping::ControlSequence:
+        case KeySkipping::EscapeSequence: {
+            const unsigned char lastInside = decoder.skipping == KeySkipping::ControlSequence ? 0x3F : 0x2F;
+            if (byte < 0x20 || byte > 0x7E) {
+                decoder.skipping = KeySkipping::Nothing;
+                return start;
+            }
+            if (byte > lastInside) {
+                decoder.skipping = KeySkipping::Nothing;
+            }
+            ++start;
             break;
         }
-        decoder.skippingSequence = byte < 0x40;
-        ++start;
+        case KeySkipping::ControlString: {
+            const StringStep step = stringStepAt(bytes, start);
+            if (step.kind == StringStep::Unknown && !final) {
+                return start;
+            }
+            if (step.kind != StringStep::Text) {
+                decoder.skipping = KeySkipping::Nothing;
+            }
+            start += step.length;
+            break;
+        }
+        case KeySkipping::Nothing: break;
+        }
     }
     return start;
 }
 
 void decodePending(KeyDecoder& decoder, bool final) {
-    std::size_t start = skipOverlongRest(decoder, 0);
-    while (start < decoder.pending.size()) {
+    std::size_t start = skipOverlongRest(decoder, 0, final);
+    while (start < decoder.pending.size() && decoder.skipping == KeySkipping::Nothing) {
         const Decoded decoded = decodeNext(decoder, std::string_view(decoder.pending).substr(start), final);
         if (decoded.kind == Decoded::NeedMore) {
             break;
@@ -412,21 +560,35 @@ void decodePending(KeyDecoder& decoder, bool final) {
         }
         start += decoded.length;
         if (decoded.kind == Decoded::OverlongSequence) {
-            decoder.skippingSequence = true;
-            start = skipOverlongRest(decoder, start);
+            decoder.skipping = decoded.rest;
+            start = skipOverlongRest(decoder, start, final);
         }
     }
     decoder.pending.erase(0, start);
+    if (final) {
+        decoder.skipping = KeySkipping::Nothing;  // whatever comes after the silence is new
+    }
+}
+
+bool silentSince(const KeyDecoder& decoder, std::int64_t nowMs) {
+    return nowMs - decoder.lastArrivalMs >= decoder.escapeTimeoutMs;
+}
+
+// Bytes held that may still become a key: the end of a sequence being dropped never does.
+bool mayBecomeKey(const KeyDecoder& decoder) {
+    return !decoder.pending.empty() && decoder.skipping == KeySkipping::Nothing;
 }
 
 bool timedOut(const KeyDecoder& decoder, std::int64_t nowMs) {
-    return !decoder.pending.empty() && nowMs - decoder.lastArrivalMs >= decoder.escapeTimeoutMs;
+    return !decoder.pending.empty() && silentSince(decoder, nowMs);
 }
 
 }  // namespace
 
 void feedKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs) {
-    if (timedOut(decoder, nowMs)) {
+    // After the silence, pending bytes are final and a sequence being dropped is over.
+    const bool holding = !decoder.pending.empty() || decoder.skipping != KeySkipping::Nothing;
+    if (holding && silentSince(decoder, nowMs)) {
         decodePending(decoder, true);
     }
     if (bytes.empty()) {
@@ -457,7 +619,7 @@ std::optional<std::int64_t> millisecondsUntilKey(const KeyDecoder& decoder, std:
     if (!decoder.keys.empty()) {
         return 0;
     }
-    if (decoder.pending.empty()) {
+    if (!mayBecomeKey(decoder)) {
         return std::nullopt;
     }
     const std::int64_t due = decoder.lastArrivalMs + decoder.escapeTimeoutMs;
@@ -465,13 +627,13 @@ std::optional<std::int64_t> millisecondsUntilKey(const KeyDecoder& decoder, std:
 }
 
 bool keyBytesHeld(const KeyDecoder& decoder) {
-    return !decoder.keys.empty() || !decoder.pending.empty();
+    return !decoder.keys.empty() || mayBecomeKey(decoder);
 }
 
 void discardKeyBytes(KeyDecoder& decoder) {
     decoder.keys.clear();
     decoder.pending.clear();
-    decoder.skippingSequence = false;
+    decoder.skipping = KeySkipping::Nothing;
 }
 
 void awaitCursorReply(KeyDecoder& decoder) {

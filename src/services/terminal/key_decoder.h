@@ -1,7 +1,9 @@
 #pragma once
 // Turns the bytes a terminal's keyboard sends into keys. It does no I/O: bytes go in with the
 // time they arrived, keys come out. A lone Esc is told from the start of an escape sequence
-// by time alone, so callers pass the clock in and tests need no sleeping.
+// by time alone, so callers pass the clock in and tests need no sleeping. A complete sequence
+// that is no key (a mouse report, a reply, any other control sequence or string) gives one
+// Ignored key and types none of its bytes.
 
 #include <cstdint>
 #include <deque>
@@ -14,14 +16,22 @@
 
 namespace renumber {
 
+/// What the decoder is dropping of a sequence too long to hold, as its bytes arrive.
+enum class KeySkipping : std::uint8_t {
+    Nothing,
+    ControlSequence,  // CSI: up to and including its final byte
+    EscapeSequence,   // ESC and intermediate bytes: up to and including its final byte
+    ControlString,    // OSC, DCS, SOS, PM, APC: up to and including the BEL or ST (ESC \)
+};
+
 /// The decoder's state: bytes not yet decoded and keys not yet taken.
 struct KeyDecoder {
     std::string pending;                    // the start of a key whose end has not arrived
     std::deque<Key> keys;                   // decoded keys, oldest first
-    std::int64_t lastArrivalMs = 0;         // when the newest pending byte arrived
+    std::int64_t lastArrivalMs = 0;         // when the newest byte arrived
     int escapeTimeoutMs = 40;               // silence after which pending bytes are final
     bool utf8 = false;                      // the terminal sends characters above 127 as UTF-8
-    bool skippingSequence = false;          // dropping the rest of an overlong sequence
+    KeySkipping skipping = KeySkipping::Nothing;  // the rest of an overlong sequence is dropped
     bool cursorReplyAwaited = false;        // a cursor position query is unanswered
     std::optional<CellPosition> cursorReply;  // the answer, once it has come
 };
@@ -40,7 +50,8 @@ void finishKeyBytes(KeyDecoder& decoder);
 /// ready, nullopt when nothing is pending.
 std::optional<std::int64_t> millisecondsUntilKey(const KeyDecoder& decoder, std::int64_t nowMs);
 
-/// Whether any key or any byte of one is held.
+/// Whether any key, or any byte that may still become one, is held (the end of a sequence being
+/// dropped is none).
 bool keyBytesHeld(const KeyDecoder& decoder);
 
 /// Forgets every held key and byte.

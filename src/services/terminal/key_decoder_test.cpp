@@ -117,11 +117,8 @@ const SequenceCase sequenceCases[] = {
     {"\x1b\x1b[A", named(KeyName::Ignored), "rxvt Alt+Up"},
     {"\x1bOM", character(13), "keypad Enter in application keypad mode"},
     {"\x1b" "a", named(KeyName::AltCharacter, 'a'), "Alt+a"},
-    {"\x1b" "X", named(KeyName::AltCharacter, 'X'), "Alt+Shift+x"},
     {"\x1b" "7", named(KeyName::AltCharacter, '7'), "Alt+7"},
-    {"\x1b-", named(KeyName::AltCharacter, '-'), "Alt+-"},
     {"\x1b=", named(KeyName::AltCharacter, '='), "Alt+="},
-    {"\x1b!", named(KeyName::Ignored), "Alt+! has no meaning"},
     {"\x1b\x7f", named(KeyName::Ignored), "Alt+Backspace has no meaning"},
 };
 
@@ -206,6 +203,16 @@ TEST(KeyDecoderTest, SequencesCutShortAfterTheTimeOut) {
         {"\x1b[1;5", {named(KeyName::Ignored)}, "a sequence that never ends types nothing"},
         {"\x1b[[", {named(KeyName::Ignored)}, "half a Linux console function key"},
         {"\x1b\x1b", {character(27), character(27)}, "Esc pressed twice"},
+        // ESC and a byte that can begin a longer sequence: the key once the terminal is silent.
+        {"\x1b" "X", {named(KeyName::AltCharacter, 'X')}, "Alt+Shift+x, not the start of a string"},
+        {"\x1b" "P", {named(KeyName::AltCharacter, 'P')}, "Alt+Shift+p, not the start of a string"},
+        {"\x1b]", {named(KeyName::Ignored)}, "Alt+] means nothing"},
+        {"\x1b-", {named(KeyName::AltCharacter, '-')}, "Alt+-, not the start of an escape sequence"},
+        {"\x1b!", {named(KeyName::Ignored)}, "Alt+! means nothing"},
+        {"\x1b[M", {named(KeyName::Ignored)}, "a mouse report cut short"},
+        {"\x1b[M !", {named(KeyName::Ignored)}, "a mouse report cut short after two bytes"},
+        {"\x1b]11;rgb:0/0/0", {named(KeyName::Ignored)}, "a string that never ends"},
+        {"\x1b]11;rgb:0/0/0\x1b", {named(KeyName::Ignored)}, "a string whose ST lost its second half"},
     };
     for (const ByteCase& c : cases) {
         KeyDecoder decoder;
@@ -231,6 +238,159 @@ TEST(KeyDecoderTest, UnknownSequencesAreOneIgnoredKeyAndTypeNothing) {
     };
     for (std::string_view bytes : unknown) {
         EXPECT_EQ(decodeAll(bytes), std::vector<Key>{named(KeyName::Ignored)}) << showEscapes(bytes);
+    }
+}
+
+constexpr std::string_view up = "\x1b[A";
+
+struct ReportCase {
+    std::string_view bytes;
+    std::string_view what;
+};
+
+// Mouse reports, each with button 1 (or the wheel) at column 10, row 5 unless it says other.
+const ReportCase mouseReports[] = {
+    {"\x1b[M *%", "X10 press: button, column and row, each + 32"},
+    {"\x1b[M#*%", "X10 release"},
+    {"\x1b[M`*%", "X10 wheel up"},
+    {"\x1b[M \xe8\xc5", "X10 at column 200, row 165: bytes above 127 stand for themselves"},
+    {"\x1b[M \xc3%", "X10 at column 163: a byte that could lead a UTF-8 character, alone"},
+    {std::string_view("\x1b[M \0\0", 6), "X10 beyond column and row 223, where xterm sends 0"},
+    {"\x1b[M \xc3\xa8\xc2\x84", "UTF-8 extended: column 200 and row 100 as two-byte characters"},
+    {"\x1b[M\xc2\xa0*%", "UTF-8 extended: a button code above 95"},
+    {"\x1b[M \xdf\xbf\xdf\xbf", "UTF-8 extended: column and row 2015, the largest"},
+    {"\x1b[<0;10;5M", "SGR press"},
+    {"\x1b[<0;10;5m", "SGR release"},
+    {"\x1b[<64;1000;200M", "SGR wheel, far beyond 223"},
+    {"\x1b[32;10;5M", "urxvt"},
+    {"\x1b[96;300;100M", "urxvt wheel"},
+};
+
+// Other complete sequences that are no key: replies, reports and strings a terminal may send.
+const ReportCase otherSequences[] = {
+    {"\x1b[I", "focus in"},
+    {"\x1b[O", "focus out"},
+    {"\x1b[200~", "the start of a bracketed paste"},
+    {"\x1b[?1;2c", "device attributes"},
+    {"\x1b[?1;2$y", "a DEC mode reply: parameters, the intermediate $, the final y"},
+    {"\x1b[2;1$y", "an ANSI mode reply"},
+    {"\x1b[1 q", "a parameter and an intermediate byte"},
+    {"\x1b[>1;2 !p", "private parameters and two intermediate bytes"},
+    {"\x1b[[Z", "no such Linux console key"},
+    {"\x1bOz", "no such SS3 key"},
+    {"\x1b]11;rgb:0000/0000/0000\x07", "OSC ended by BEL: a colour reply"},
+    {"\x1b]11;rgb:0000/0000/0000\x1b\\", "OSC ended by ST"},
+    {"\x1b]0;\xc3\xa9t\xc3\xa9\x07", "OSC with UTF-8 text"},
+    {"\x1bP1$r0m\x1b\\", "DCS: a settings reply"},
+    {"\x1bX any text\x1b\\", "SOS"},
+    {"\x1b^private\x1b\\", "PM"},
+    {"\x1b_app\x1b\\", "APC"},
+    {"\x1b]\x07", "an empty OSC"},
+    {"\x1b(B", "ESC, an intermediate byte, a final byte"},
+    {"\x1b#8", "ESC # and a final digit"},
+    {"\x1b%/@", "ESC with two intermediate bytes"},
+};
+
+std::vector<ReportCase> allReports() {
+    std::vector<ReportCase> all(std::begin(mouseReports), std::end(mouseReports));
+    all.insert(all.end(), std::begin(otherSequences), std::end(otherSequences));
+    return all;
+}
+
+// The report between a typed character and a known key: one Ignored key, and both neighbours
+// come through as they were, whether the decoder takes UTF-8 or not.
+TEST(KeyDecoderTest, CompleteReportsAndSequencesTypeNothing) {
+    for (const ReportCase& report : allReports()) {
+        for (bool utf8 : {false, true}) {
+            const std::string bytes = "a" + std::string(report.bytes) + std::string(up);
+            KeyDecoder decoder;
+            decoder.utf8 = utf8;
+            feedKeyBytes(decoder, bytes, 0);
+            EXPECT_EQ(keysOf(decoder, 0),
+                      (std::vector<Key>{character('a'), named(KeyName::Ignored), named(KeyName::Up)}))
+                << report.what << (utf8 ? ", UTF-8" : "");
+            EXPECT_FALSE(keyBytesHeld(decoder)) << report.what;
+        }
+    }
+}
+
+// Byte by byte, each 10 ms after the one before: the report waits whole, then types nothing.
+TEST(KeyDecoderTest, ReportsSplitAcrossReadsWithinTheTimeOut) {
+    for (const ReportCase& report : allReports()) {
+        KeyDecoder decoder;
+        std::int64_t now = 0;
+        std::vector<Key> keys;
+        for (char byte : report.bytes) {
+            feedKeyBytes(decoder, std::string_view(&byte, 1), now);
+            for (const Key& key : keysOf(decoder, now)) keys.push_back(key);
+            now += 10;
+        }
+        feedKeyBytes(decoder, "b", now);
+        for (const Key& key : keysOf(decoder, now + 1000)) keys.push_back(key);
+        EXPECT_EQ(keys, (std::vector<Key>{named(KeyName::Ignored), character('b')})) << report.what;
+    }
+}
+
+TEST(KeyDecoderTest, RxvtShiftKeysEndWithTheirDollar) {
+    KeyDecoder decoder;
+    feedKeyBytes(decoder, "\x1b[2$", 0);
+    EXPECT_EQ(takeKey(decoder, 0), named(KeyName::Insert));
+    feedKeyBytes(decoder, "\x1b[23$y", 0);
+    EXPECT_EQ(keysOf(decoder, 0), (std::vector<Key>{named(KeyName::ModifiedFunction, 11), character('y')}));
+}
+
+// An X10 report whose last byte could lead a UTF-8 character waits for the byte after it.
+TEST(KeyDecoderTest, X10ReportEndingInALeadByteWaitsForTheNextByte) {
+    KeyDecoder decoder;
+    feedKeyBytes(decoder, "\x1b[M *\xc3", 0);
+    EXPECT_EQ(takeKey(decoder, 39), std::nullopt);
+    EXPECT_EQ(keysOf(decoder, 40), std::vector<Key>{named(KeyName::Ignored)});
+
+    feedKeyBytes(decoder, "\x1b[M *\xc3", 100);
+    feedKeyBytes(decoder, "b", 110);
+    EXPECT_EQ(keysOf(decoder, 110), (std::vector<Key>{named(KeyName::Ignored), character('b')}));
+}
+
+// A control code inside a string cuts it short and is a key of its own, so Enter and Ctrl+C
+// always count.
+TEST(KeyDecoderTest, ControlCodeCutsAStringShort) {
+    const ByteCase cases[] = {
+        {"\x1b]11;\x03", {named(KeyName::Ignored), character(3)}, "Ctrl+C inside an OSC"},
+        {"\x1bPab\r", {named(KeyName::Ignored), character(13)}, "Enter inside a DCS"},
+        {"\x1bP\r", {named(KeyName::AltCharacter, 'P'), character(13)}, "Alt+Shift+p, then Enter"},
+        {"\x1b]1\x1b[A", {named(KeyName::Ignored), named(KeyName::Up)}, "ESC not followed by \\"},
+        {"\x1b-\r", {named(KeyName::AltCharacter, '-'), character(13)}, "Alt+-, then Enter"},
+        {"\x1b[[\x03", {named(KeyName::Ignored), character(3)}, "half a Linux console key, then Ctrl+C"},
+    };
+    for (const ByteCase& c : cases) {
+        EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.why;
+    }
+}
+
+// A clipboard reply of any length is dropped as it arrives, its ST split across two reads.
+TEST(KeyDecoderTest, OverlongStringIsDroppedWholeWithoutGrowing) {
+    KeyDecoder decoder;
+    feedKeyBytes(decoder, "\x1b]52;c;" + std::string(100, 'Q'), 0);
+    EXPECT_LT(decoder.pending.size(), 40u);
+    feedKeyBytes(decoder, std::string(100, 'Q') + "\x1b", 10);
+    EXPECT_LT(decoder.pending.size(), 40u);
+    EXPECT_EQ(takeKey(decoder, 1000), named(KeyName::Ignored));
+    EXPECT_FALSE(keyBytesHeld(decoder)) << "the ESC that may begin the ST is no key waiting";
+    EXPECT_EQ(millisecondsUntilKey(decoder, 1000), std::nullopt);
+    feedKeyBytes(decoder, "\\x", 20);
+    EXPECT_EQ(keysOf(decoder, 1000), std::vector<Key>{character('x')});
+}
+
+// A sequence too long to hold that never ends stops being dropped when the terminal falls
+// silent: what is typed after that counts.
+TEST(KeyDecoderTest, SilenceEndsTheDroppingOfAnOverlongSequence) {
+    for (std::string_view start : {"\x1b[", "\x1b]", "\x1b("}) {
+        const std::string filler(start == "\x1b(" ? "!" : "1");
+        KeyDecoder decoder;
+        feedKeyBytes(decoder, std::string(start) + std::string(100, filler[0]), 0);
+        EXPECT_EQ(keysOf(decoder, 0), std::vector<Key>{named(KeyName::Ignored)}) << showEscapes(start);
+        feedKeyBytes(decoder, "xy", 200);
+        EXPECT_EQ(keysOf(decoder, 200), (std::vector<Key>{character('x'), character('y')})) << showEscapes(start);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "services/errors/signal_mask_posix.h"
 #include "services/errors/signals.h"
 #include "services/terminal/escape_sequences.h"
 #include "services/terminal/key_decoder.h"
@@ -63,15 +64,11 @@ std::string_view environmentValue(const char* name) {
 
 enum class WaitResult { Ready, TimedOut, Failed };
 
-// Waits up to `timeoutMs` (-1: without limit) for input on `fd`. The terminating signals are
-// blocked except inside ppoll, so one that arrives just before the wait still ends it.
+// Waits up to `timeoutMs` (-1: without limit) for input on `fd`. The signals that end the run
+// are blocked except inside ppoll, so one that arrives just before the wait still ends it.
 WaitResult waitForInput(int fd, int timeoutMs) {
-    sigset_t terminating;
+    const sigset_t terminating = orderlyEndSignalSet();
     sigset_t previous;
-    sigemptyset(&terminating);
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
-        sigaddset(&terminating, signalNumber);
-    }
     pthread_sigmask(SIG_BLOCK, &terminating, &previous);
     int ready = -1;
     int error = EINTR;

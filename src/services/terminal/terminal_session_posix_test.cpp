@@ -366,7 +366,7 @@ protected:
 };
 
 TEST_F(TerminalSessionEndingTest, TerminatingSignalWhileWaitingForAKeyEndsTheWaitAndRestores) {
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN, SIGRTMAX}) {
         TearDown();
         openPty();
         termios before{};
@@ -388,6 +388,34 @@ TEST_F(TerminalSessionEndingTest, TerminatingSignalWhileWaitingForAKeyEndsTheWai
         EXPECT_TRUE(sameTermios(before, after)) << signalNumber;
         EXPECT_NE(allBytes.find(regionReset), std::string::npos) << showEscapes(allBytes);
     }
+}
+
+// A signal that comes before the terminal has answered where its cursor is ends the opening;
+// the half-opened session is put back on the way out.
+TEST_F(TerminalSessionEndingTest, SignalWhileTheSessionOpensEndsTheOpeningAndRestores) {
+    openPty();
+    termios before{};
+    tcgetattr(slave, &before);
+    const pid_t child = fork();
+    if (child == 0) {
+        installSignalHandlers();
+        raise(SIGUSR1);
+        try {
+            openTerminalSessionOn(setupFor("xterm"));
+        } catch (const RunSignal& signal) {
+            _exit(128 + signal.signalNumber);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string seen = output();  // the slave stays open here, so the bytes wait
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGUSR1);
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_TRUE(sameTermios(before, after));
+    EXPECT_EQ(showEscapes(seen), showEscapes(query));
 }
 
 TEST_F(TerminalSessionEndingTest, CrashRestoresThroughTheEmergencyRestore) {
