@@ -82,15 +82,10 @@ public:
     virtual std::string rest() = 0;
 };
 
-class FileInput final : public Input {
+// An input read through one descriptor and written through another, both its own.
+class TwoEndedInput : public Input {
 public:
-    FileInput() {
-        std::string name = (std::filesystem::temp_directory_path() / "renumber-input-XXXXXX").string();
-        writer_ = ::mkstemp(name.data());
-        reader_ = ::open(name.c_str(), O_RDONLY);
-        ::unlink(name.c_str());
-    }
-    ~FileInput() override {
+    ~TwoEndedInput() override {
         ::close(writer_);
         ::close(reader_);
     }
@@ -101,13 +96,30 @@ public:
     std::string rest() override {
         std::string bytes;
         char block[256];
-        for (ssize_t n; (n = ::read(reader_, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = readWaiting(block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
         return bytes;
     }
 
-private:
-    int writer_ = -1;
+protected:
+    TwoEndedInput(int reader, int writer) : reader_(reader), writer_(writer) {}
+    virtual ssize_t readWaiting(char* block, std::size_t size) = 0;
+
     int reader_ = -1;
+    int writer_ = -1;
+};
+
+// An unlinked temporary file, open once for writing and once for reading.
+class FileInput final : public TwoEndedInput {
+public:
+    FileInput() : TwoEndedInput(-1, -1) {
+        std::string name = (std::filesystem::temp_directory_path() / "renumber-input-XXXXXX").string();
+        writer_ = ::mkstemp(name.data());
+        reader_ = ::open(name.c_str(), O_RDONLY);
+        ::unlink(name.c_str());
+    }
+
+private:
+    ssize_t readWaiting(char* block, std::size_t size) override { return ::read(reader_, block, size); }
 };
 
 class PipeInput final : public Input {
@@ -120,34 +132,19 @@ private:
     Pipe pipe_;
 };
 
-class SocketInput final : public Input {
+class SocketInput final : public TwoEndedInput {
 public:
-    SocketInput() {
+    SocketInput() : TwoEndedInput(-1, -1) {
         int ends[2] = {-1, -1};
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
         reader_ = ends[0];
         writer_ = ends[1];
     }
-    ~SocketInput() override {
-        ::close(writer_);
-        ::close(reader_);
-    }
-    int descriptor() const override { return reader_; }
-    void put(std::string_view bytes) override {
-        ASSERT_EQ(::write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    std::string rest() override {
-        std::string bytes;
-        char block[256];
-        for (ssize_t n; (n = ::recv(reader_, block, sizeof block, MSG_DONTWAIT)) > 0;) {
-            bytes.append(block, static_cast<std::size_t>(n));
-        }
-        return bytes;
-    }
 
 private:
-    int reader_ = -1;
-    int writer_ = -1;
+    ssize_t readWaiting(char* block, std::size_t size) override {
+        return ::recv(reader_, block, size, MSG_DONTWAIT);
+    }
 };
 
 using MakeInput = std::unique_ptr<Input> (*)();
