@@ -10,8 +10,8 @@
 
 #include "fuzz_check.h"
 #include "services/errors/run_error.h"
-#include "services/files/fake_file_system.h"
 #include "services/files/file_spec.h"
+#include "support/fake_file_system.h"
 
 using namespace renumber;
 using namespace renumber::fuzz;
@@ -52,11 +52,11 @@ bool sameOutcome(const Outcome& a, const Outcome& b) {
 std::string describe(const Outcome& outcome) {
     if (outcome.refused) return "error " + std::to_string(static_cast<int>(outcome.code));
     if (outcome.name.device != ReservedDevice::None) return "a device";
-    return "'" + visible(outcome.name.canonicalName) + "'";
+    return "'" + showEscapes(outcome.name.canonicalName) + "'";
 }
 
 void checkCanonicalName(const std::string& name, std::string_view spec) {
-    const auto what = [&] { return "the name '" + visible(name) + "' of '" + visible(spec) + "'"; };
+    const auto what = [&] { return "the name '" + showEscapes(name) + "' of '" + showEscapes(spec) + "'"; };
     check(!name.empty() && name.front() == '/', [&] { return what() + " is not absolute"; });
     check(name.size() <= maxCanonicalNameLength,
           [&] { return what() + " is longer than 129 bytes"; });
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(
             code == ErrorCode::BadFileName || code == ErrorCode::BadFileNameOrNumber ||
                 code == ErrorCode::DeviceUnavailable,
-            [&] { return "'" + visible(spec) + "' refused with another error than a naming one"; });
+            [&] { return "'" + showEscapes(spec) + "' refused with another error than a naming one"; });
         check((code == ErrorCode::BadFileNameOrNumber) == spec.empty(),
               "\"Bad file name or number\" is for the empty spec alone");
     } else if (outcome.name.device != ReservedDevice::None) {
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkCanonicalName(name, spec);
         const Outcome again = canonicalOf(fileSystem, name);
         check(sameOutcome(again, outcome), [&] {
-            return "the canonical name '" + visible(name) +
+            return "the canonical name '" + showEscapes(name) +
                    "' is not its own canonical name: " + describe(again);
         });
     }
@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string absolute = (directory == "/" ? "" : directory) + "/" + std::string(spec);
         const Outcome viaRoot = canonicalOf(fileSystem, absolute);
         check(sameOutcome(outcome, viaRoot), [&] {
-            return "'" + visible(spec) + "' gives " + describe(outcome) + " but '" +
-                   visible(absolute) + "' gives " + describe(viaRoot);
+            return "'" + showEscapes(spec) + "' gives " + describe(outcome) + " but '" +
+                   showEscapes(absolute) + "' gives " + describe(viaRoot);
         });
     }
 

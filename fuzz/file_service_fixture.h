@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "services/files/console_devices.h"
-#include "services/files/fake_file_system.h"
 #include "services/files/file_table.h"
+#include "support/fake_file_system.h"
 
 namespace renumber::fuzz {
 

@@ -8,22 +8,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "support/show_escapes.h"
+
 namespace renumber::fuzz {
 
-/// The bytes with everything outside 32 to 126 as \xNN, so a report shows blanks and controls.
-inline std::string visible(std::string_view bytes) {
-    std::string text;
-    for (unsigned char byte : bytes) {
-        if (byte >= 32 && byte < 127 && byte != '\\') {
-            text += static_cast<char>(byte);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
-        }
-    }
-    return text;
-}
+using testing::showEscapes;
 
 /// Aborts with `what` when `holds` is false. `what` is a text, or a function that makes it,
 /// so a detailed report costs nothing while the invariant holds.

@@ -46,8 +46,8 @@ void checkSame(std::string_view answer, std::string_view variant, std::string_vi
     const NumberAnswer a = applyNumberRules(answer);
     const NumberAnswer b = applyNumberRules(variant);
     check(sameAnswer(a, b), [&] {
-        return std::string(change) + ": '" + visible(answer) + "' gives " + describe(a) + ", '" +
-               visible(variant) + "' gives " + describe(b);
+        return std::string(change) + ": '" + showEscapes(answer) + "' gives " + describe(a) + ", '" +
+               showEscapes(variant) + "' gives " + describe(b);
     });
 }
 
@@ -62,13 +62,13 @@ std::string withoutBlanks(std::string_view answer) {
 void checkAnyAnswer(std::string_view answer) {
     const NumberAnswer got = applyNumberRules(answer);
     check(got.refusal != AnswerRefusal::None || std::isfinite(got.value),
-          [&] { return "'" + visible(answer) + "' gave a value that is not finite"; });
+          [&] { return "'" + showEscapes(answer) + "' gave a value that is not finite"; });
     check(got.refusal != AnswerRefusal::TypeMismatch ||
               answer.find_first_of("%&") != std::string_view::npos,
-          [&] { return "\"Type mismatch\" without a type mark in '" + visible(answer) + "'"; });
+          [&] { return "\"Type mismatch\" without a type mark in '" + showEscapes(answer) + "'"; });
     check(got.refusal != AnswerRefusal::Overflow ||
               answer.find_first_of("0123456789ABCDEFabcdef") != std::string_view::npos,
-          [&] { return "\"Overflow\" without a digit of any base in '" + visible(answer) + "'"; });
+          [&] { return "\"Overflow\" without a digit of any base in '" + showEscapes(answer) + "'"; });
 
     const std::string text(answer);
     checkSame(text, " " + text, "a blank in front");
@@ -85,7 +85,7 @@ void checkAnyAnswer(std::string_view answer) {
         check(negated.refusal == got.refusal &&
                   (got.refusal != AnswerRefusal::None || negated.value == -got.value),
               [&] {
-                  return "a minus sign in front of '" + visible(answer) + "' gives " +
+                  return "a minus sign in front of '" + showEscapes(answer) + "' gives " +
                          describe(negated) + " against " + describe(got);
               });
     }

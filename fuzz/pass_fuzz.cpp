@@ -14,21 +14,22 @@
 
 #include "file_service_fixture.h"
 #include "fuzz_check.h"
-#include "model_lines.h"
 #include "renumber/pass_state.h"
 #include "renumber/renumber_driver.h"
 #include "renumber/statement_keywords.h"
 #include "services/errors/run_error.h"
 #include "services/files/model_files.h"
-#include "services/text/number.h"
+#include "services/text/number_text.h"
+#include "support/model_lines.h"
 
 using namespace renumber;
 using namespace renumber::fuzz;
+using namespace renumber::testing;
 
 namespace {
 
-constexpr Whole oldModelFile = 1;
-constexpr Whole newModelFile = 2;
+constexpr int oldModelFile = 1;
+constexpr int newModelFile = 2;
 
 // Starting numbers and increments people type, and the ones at the edges of the number text
 // and of single precision.
@@ -159,12 +160,8 @@ std::string firstDifference(const std::string& written, const std::string& expec
     while (at < written.size() && at < expected.size() && written[at] == expected[at]) ++at;
     const std::size_t from = at < 40 ? 0 : at - 40;
     return "the new model file differs at byte " + std::to_string(at) + ": written '" +
-           visible(std::string_view(written).substr(from, 80)) + "', expected '" +
-           visible(std::string_view(expected).substr(from, 80)) + "'";
-}
-
-bool sameFlag(Number flag, bool expected) {
-    return isFlagSet(flag) == expected;
+           showEscapes(std::string_view(written).substr(from, 80)) + "', expected '" +
+           showEscapes(std::string_view(expected).substr(from, 80)) + "'";
 }
 
 }  // namespace
@@ -206,12 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(state.lineCounter == expected.lineCounter,
               "the line counter ended elsewhere than one increment per statement line");
         const ReminderFlags& flags = state.reminders;
-        check(sameFlag(flags.randomFunction, expected.flags.randomFunction),
+        check(flags.randomFunction == expected.flags.randomFunction,
               "random-function flag");
-        check(sameFlag(flags.fractionalTransfer, expected.flags.fractionalTransfer),
+        check(flags.fractionalTransfer == expected.flags.fractionalTransfer,
               "fractional-transfer flag");
-        check(sameFlag(flags.variable, expected.flags.variable), "VARIABLE flag");
-        check(sameFlag(flags.rmult, expected.flags.rmult), "RMULT flag");
+        check(flags.variable == expected.flags.variable, "VARIABLE flag");
+        check(flags.rmult == expected.flags.rmult, "RMULT flag");
     }
     return 0;
 }

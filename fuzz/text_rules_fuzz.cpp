@@ -49,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(got.refusal == AnswerRefusal::None || got.refusal == AnswerRefusal::Plain,
           "a text answer refused with a number's message");
     check((got.refusal != AnswerRefusal::None) == expected.refused,
-          [&] { return (expected.refused ? "accepted '" : "refused '") + visible(answer) + "'"; });
+          [&] { return (expected.refused ? "accepted '" : "refused '") + showEscapes(answer) + "'"; });
     if (!expected.refused) {
         check(got.text.view() == expected.text, [&] {
-            return "'" + visible(answer) + "' gave '" + visible(got.text.view()) + "', expected '" +
-                   visible(expected.text) + "'";
+            return "'" + showEscapes(answer) + "' gave '" + showEscapes(got.text.view()) + "', expected '" +
+                   showEscapes(expected.text) + "'";
         });
     }
     return 0;

@@ -8,8 +8,9 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$top/build-bench}"
 runs="${RUNS:-7}"
+. "$top/scripts/cmake_generator.sh"
 
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRENUMBER_TESTS=OFF >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DRENUMBER_TESTS=OFF >/dev/null
 cmake --build "$build" --target renumber make_model pipeline_bench >/dev/null
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/renumber-bench.XXXXXX")"

@@ -9,6 +9,7 @@ seconds="${1:?usage: scripts/fuzz.sh SECONDS}"
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$top/build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
+. "$top/scripts/cmake_generator.sh"
 
 # The code needs std::source_location, which clang has from version 15 on; FUZZ_CXX names one.
 probe='#include <source_location>
@@ -33,7 +34,7 @@ fi
 cc="${cxx/clang++/clang}"
 echo "== fuzzing with $("$cxx" --version | head -n 1)"
 
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DRENUMBER_FUZZ=ON -DRENUMBER_TESTS=ON >/dev/null
 cmake --build "$build" --target fuzz_targets
 

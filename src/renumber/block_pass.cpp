@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "renumber/line_step.h"
+#include "renumber/keyword_search.h"
+#include "services/errors/run_error.h"
 #include "services/files/block_access.h"
 
 #if defined(__SSE2__)
@@ -16,14 +17,10 @@ namespace renumber {
 
 namespace {
 
-constexpr Whole oldModelFile = 1;
-constexpr Whole newModelFile = 2;
+constexpr int oldModelFile = 1;
+constexpr int newModelFile = 2;
 constexpr char carriageReturn = 13;
 constexpr char lineFeed = 10;
-
-// Whether a 10 that does not follow a 13 ends a line. It must say what the line reader does:
-// that reader keeps such a 10 in the line, so lines holding one are left to it.
-constexpr bool loneLineFeedEndsLine = false;
 
 // The longest number text is 13 bytes; a line up to this long is sure to fit with its new
 // number, and longer ones go to the line step, which stops the run where they do not.
@@ -205,7 +202,7 @@ struct LineState {
     CounterText counter;
     bool follower;
     bool statementSeen = false;
-    Whole transferPosition = 0;  // of the latest statement line
+    std::size_t transferPosition = 0;  // of the latest statement line
     bool randomFunction = false;
     bool fractionalTransfer = false;
     bool variable = false;
@@ -239,16 +236,16 @@ public:
     // Takes lines from `progress` on, until one is left to the line step.
     void run(Progress& progress, CounterText& counter) {
         Progress at = progress;
-        LineState line{counter, followerModeOn(state_)};
+        LineState line{counter, state_.followerMode};
         const auto handBack = [&] {
             progress = at;
             counter = line.counter;
-            if (line.statementSeen) state_.transferPosition = wholeToNumber(line.transferPosition);
+            if (line.statementSeen) state_.transferPosition = line.transferPosition;
             ReminderFlags& flags = state_.reminders;
-            if (line.randomFunction) flags.randomFunction = 1.0f;
-            if (line.fractionalTransfer) flags.fractionalTransfer = 1.0f;
-            if (line.variable) flags.variable = 1.0f;
-            if (line.rmult) flags.rmult = 1.0f;
+            if (line.randomFunction) flags.randomFunction = true;
+            if (line.fractionalTransfer) flags.fractionalTransfer = true;
+            if (line.variable) flags.variable = true;
+            if (line.rmult) flags.rmult = true;
         };
         try {
             for (;;) {
@@ -259,7 +256,7 @@ public:
                                             : scanned_.nextLineByte(start);
                 if (start >= endLimit_ || end >= endLimit_) break;
                 const char endByte = in_[end];
-                if (endByte != carriageReturn && !(loneLineFeedEndsLine && endByte == lineFeed)) break;
+                if (endByte != carriageReturn && endByte != lineFeed) break;
                 const std::size_t next = end + 1 + (endByte == carriageReturn && in_[end + 1] == lineFeed ? 1 : 0);
                 const std::size_t length = end - start;
                 const auto room = static_cast<std::size_t>(outEnd_ - at.out);
@@ -272,6 +269,9 @@ public:
                 }
                 at.position = next;
             }
+        } catch (const RunError&) {
+            // The line whose step raised is left to the line step: it raises the same, and the
+            // report names the statement it always names. Nothing of the line was kept.
         } catch (...) {
             handBack();
             throw;
@@ -296,7 +296,7 @@ private:
                 return write<isShort>(out, start + (bytes[0] == ' ' ? 1 : 0), end);
             }
             line.follower = false;
-            state_.followerState = 0.0f;
+            state_.followerMode = false;
         }
         if (isCommentLine(bytes)) return write<isShort>(out, start, end);
         // A statement line: the counter's text, then what follows the old number.
@@ -345,14 +345,14 @@ private:
         line.variable |= found.variable;
         line.rmult |= found.rmult;
         if (found.transferFound) {
-            line.transferPosition = static_cast<Whole>(numberSize + (found.transfer - rest) + 1);
+            line.transferPosition = numberSize + (found.transfer - rest) + 1;
             line.fractionalTransfer |= holdsByte(in_ + found.transfer, in_ + end, '.');
         }
         if (found.function) {
             const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
             line.randomFunction |= holdsPair(in_ + rest + skip, in_ + end, 'R', 'N');
             line.follower = true;
-            state_.followerState = 1.0f;
+            state_.followerMode = true;
         }
     }
 

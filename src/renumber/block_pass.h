@@ -27,9 +27,9 @@ struct WholeLinePass {
 
 /// Renumbers the lines of the old model file (file 1) that lie whole in its block into the
 /// new model file (file 2), as processLine does, and stops before the first line it leaves to
-/// the line step: one that reaches the end of the block, holds a byte 0, 26 or a 10 that does
-/// not follow a 13, is too long to be sure it fits with its number, or does not fit in what
-/// is left of the new model file's block.
+/// the line step: one that reaches the end of the block, holds a byte 0 or 26, is too long to
+/// be sure it fits with its number, does not fit in what is left of the new model file's
+/// block, or whose step raises (the line step raises it again, naming its own statement).
 void renumberWholeLines(WholeLinePass& pass, PassState& state, FileTable& files);
 
 }  // namespace renumber

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "services/text/number.h"
+#include "services/text/number_text.h"
 
 namespace renumber {
 

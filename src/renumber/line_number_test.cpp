@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/errors/run_error.h"
+#include "support/raised_code.h"
 
 namespace renumber {
 namespace {
@@ -93,12 +94,7 @@ TEST(RewriteLineNumberFailure, CounterBeyondTheLargestSingleIsAnOverflow) {
     state.lineCounter = 3e38f;
     state.increment = 3e38f;
     state.currentLine = TextValue{"X"};
-    try {
-        rewriteLineNumber(state);
-        FAIL() << "no overflow";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.code, ErrorCode::Overflow);
-    }
+    EXPECT_EQ(testing::raisedCode([&] { rewriteLineNumber(state); }), ErrorCode::Overflow);
 }
 
 TEST(RewriteLineNumberFailure, LineLongerThanATextMayBeIsIllegal) {
@@ -107,15 +103,26 @@ TEST(RewriteLineNumberFailure, LineLongerThanATextMayBeIsIllegal) {
     state.increment = 1.0f;
     // ' 1', a blank and 32,765 bytes make 32,768.
     state.currentLine = TextValue{std::string(32765, 'L')};
-    try {
-        rewriteLineNumber(state);
-        FAIL() << "no failure";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
-    }
+    EXPECT_EQ(testing::raisedCode([&] { rewriteLineNumber(state); }), ErrorCode::IllegalFunctionCall);
     state.currentLine = TextValue{std::string(32764, 'L')};
     rewriteLineNumber(state);
     EXPECT_EQ(state.currentLine.size(), 32766u);
+}
+
+// Each failing statement of the pass names itself, and no other statement has its address.
+TEST(RewriteLineNumberFailure, EachFailureNamesItsOwnStatementOfThePass) {
+    PassState overflowing;
+    overflowing.lineCounter = 3e38f;
+    overflowing.increment = 3e38f;
+    overflowing.currentLine = TextValue{"X"};
+    const RunError overflow = testing::raisedError([&] { rewriteLineNumber(overflowing); });
+    PassState tooLong;
+    tooLong.currentLine = TextValue{std::string(32765, 'L')};
+    const RunError illegal = testing::raisedError([&] { rewriteLineNumber(tooLong); });
+    EXPECT_TRUE(std::string_view(overflow.where.file_name()).ends_with("line_number.cpp"));
+    EXPECT_TRUE(std::string_view(illegal.where.file_name()).ends_with("line_number.cpp"));
+    EXPECT_NE(overflow.where.line(), illegal.where.line());
+    EXPECT_EQ(testing::raisedError([&] { rewriteLineNumber(tooLong); }).where.line(), illegal.where.line());
 }
 
 }  // namespace

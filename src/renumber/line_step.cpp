@@ -1,16 +1,18 @@
 #include "renumber/line_step.h"
 
+#include <source_location>
 #include <utility>
 
 #include "renumber/line_number.h"
 #include "renumber/reminders.h"
-#include "services/files/model_files.h"
+#include "services/errors/run_error.h"
+#include "services/files/line_writing.h"
 
 namespace renumber {
 
 namespace {
 
-constexpr Whole newModelFile = 2;
+constexpr int newModelFile = 2;
 
 bool isCommentLine(std::string_view line) {
     return line.starts_with(" *") || line.starts_with(" ;") || line.starts_with('*') ||
@@ -21,20 +23,21 @@ bool isCommentLine(std::string_view line) {
 
 bool stepLine(PassState& state) {
     TextValue& line = state.currentLine;
-    if (textLength(line) == 0) {
+    if (line.empty()) {
         return false;
     }
-    if (followerModeOn(state)) {
+    if (state.followerMode) {
         if (!holdsStatementKeyword(line.view())) {
             // A data line of a FUNCTION: copied without a number, less one leading blank.
             if (line.view().front() == ' ') {
                 // Built in the scratch text, so no line allocates anew.
-                state.lineScratch.assign(line.view().substr(1));
+                reportedAt(std::source_location::current(),
+                           [&] { state.lineScratch.assign(line.view().substr(1)); });
                 std::swap(line, state.lineScratch);
             }
             return true;
         }
-        state.followerState = 0.0f;
+        state.followerMode = false;
     }
     if (isCommentLine(line.view())) {
         return true;

@@ -38,8 +38,8 @@ TEST(StepLine, CommentLinesAreCopiedAndNotSearched) {
     PassState state = startState();
     const auto written = stepAll({"* uses RMULT", " ;FUNCTION", ";x", " *", "  *", "*"}, state);
     EXPECT_EQ(written, (Written{"* uses RMULT", " ;FUNCTION", ";x", " *", "10   *", "*"}));
-    EXPECT_FALSE(isFlagSet(state.reminders.rmult));
-    EXPECT_FALSE(followerModeOn(state));
+    EXPECT_FALSE(state.reminders.rmult);
+    EXPECT_FALSE(state.followerMode);
     EXPECT_EQ(state.lineCounter, 20.0f);
 }
 
@@ -47,7 +47,7 @@ TEST(StepLine, EmptyLinesAreDroppedInEitherMode) {
     PassState state = startState();
     const auto written = stepAll({"", "10 T FUNCTION X,D2", "", " 1,2"}, state);
     EXPECT_EQ(written, (Written{std::nullopt, "10 T FUNCTION X,D2", std::nullopt, "1,2"}));
-    EXPECT_TRUE(followerModeOn(state));
+    EXPECT_TRUE(state.followerMode);
 }
 
 TEST(StepLine, FollowerLinesLoseOneBlankAndKeepTheCounter) {
@@ -55,7 +55,7 @@ TEST(StepLine, FollowerLinesLoseOneBlankAndKeepTheCounter) {
     const auto written = stepAll({"T FUNCTION X,D2", " 0,0/.5,1.2", "  .7,3/1,5", " ", "generate 5", "X"}, state);
     EXPECT_EQ(written, (Written{"10 T FUNCTION X,D2", "0,0/.5,1.2", " .7,3/1,5", "", "generate 5", "X"}));
     EXPECT_EQ(state.lineCounter, 20.0f);
-    EXPECT_TRUE(followerModeOn(state));
+    EXPECT_TRUE(state.followerMode);
 }
 
 TEST(StepLine, AKeywordAnywhereEndsFollowerMode) {
@@ -74,7 +74,7 @@ TEST(StepLine, AKeywordAnywhereEndsFollowerMode) {
         PassState state = startState();
         const auto written = stepAll({"F FUNCTION X,D2", c.line}, state);
         EXPECT_EQ(written[1], std::optional<std::string>(c.written)) << c.line;
-        EXPECT_EQ(followerModeOn(state), c.followerAfter) << c.line;
+        EXPECT_EQ(state.followerMode, c.followerAfter) << c.line;
     }
 }
 

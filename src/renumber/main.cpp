@@ -1,34 +1,66 @@
 // renumber: asks for an old and a new model file, a starting line number and an increment,
 // and copies the model giving every statement line a fresh number.
 
+#include <cstdio>
 #include <new>
 #include <source_location>
+#include <span>
+#include <string_view>
 
+#include "renumber/command_line.h"
+#include "renumber/console_devices_writer.h"
+#include "renumber/ending.h"
 #include "renumber/pass_state.h"
 #include "renumber/renumber_driver.h"
+#include "renumber/startup.h"
 #include "services/console/console.h"
-#include "services/errors/ending.h"
-#include "services/errors/startup.h"
 #include "services/files/file_system.h"
 #include "services/files/file_table.h"
 
-int main() {
+namespace {
+
+int answer(std::FILE* stream, std::string_view text, int status) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     using namespace renumber;
+    // Arguments are answered before anything else: no file and no terminal state is touched.
+    const CommandLine commandLine =
+        readCommandLine(std::span<const char* const>(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0));
+    switch (commandLine.request) {
+        case CommandLineRequest::Help: return answer(stdout, usageText(), 0);
+        case CommandLineRequest::Version: return answer(stdout, versionText(), 0);
+        case CommandLineRequest::Refused: return answer(stderr, commandLine.refusal, 2);
+        case CommandLineRequest::Run: break;
+    }
     prepareProcess();
-    auto console = openPlatformConsole();
-    FileTable files{platformFileSystem(), consoleDevices(*console)};
+    PlatformConsole platform;
+    try {
+        platform = openPlatformConsole();
+    } catch (const RunSignal& signal) {
+        // Ended while the terminal was being set up; it has been put back on the way out.
+        return 128 + signal.signalNumber;
+    }
+    Console& console = *platform.console;
+    ConsoleDevicesWriter devices{console};
+    FileTable files{platformFileSystem(), devices};
     PassState state;
     try {
-        runRenumber(*console, files, state);
-        return endNormally(*console, files);
+        runRenumber(console, files, state);
+        return endNormally(console, files);
     } catch (const RunError& error) {
-        return endWithReport(*console, files, error);
+        return endWithReport(console, files, error);
     } catch (const RunBreak&) {
-        return endWithBreak(*console, files);
+        return endWithBreak(console, files);
     } catch (const RunSignal& signal) {
-        return endWithSignal(*console, files, signal.signalNumber);
+        return endWithSignal(console, files, signal.signalNumber);
     } catch (const std::bad_alloc&) {
-        return endWithReport(*console, files,
+        return endWithReport(console, files,
                              RunError{ErrorCode::OutOfStringSpace, std::source_location::current()});
     }
 }

@@ -1,17 +1,19 @@
 #pragma once
 // The run's variables, owned by the driver and handed by reference to the line step.
 
+#include <cstddef>
+
 #include "services/text/number.h"
 #include "services/text/text_value.h"
 
 namespace renumber {
 
-/// A flag counts as set only when it equals 1 exactly; nothing ever clears a set flag.
+/// Nothing ever clears a set flag.
 struct ReminderFlags {
-    Number randomFunction = 0.0f;
-    Number fractionalTransfer = 0.0f;
-    Number variable = -1.0f;
-    Number rmult = 0.0f;
+    bool randomFunction = false;
+    bool fractionalTransfer = false;
+    bool variable = false;
+    bool rmult = false;
 };
 
 struct PassState {
@@ -20,16 +22,13 @@ struct PassState {
     Number lineCounter = 0.0f;
     Number increment = 0.0f;
     TextValue currentLine;
-    Number followerState = -1.0f;  // follower mode is on exactly when this equals 1
+    bool followerMode = false;  // the lines after a FUNCTION statement are its data
     ReminderFlags reminders;
-    Number transferPosition = 0.0f;
+    std::size_t transferPosition = 0;  // of "TRANSFER" in the last statement line, from 1; 0 for none
 
     // Storage reused from line to line, so the pass allocates nothing per line.
     TextValue numberScratch;
     TextValue lineScratch;
 };
-
-bool isFlagSet(Number flag);
-bool followerModeOn(const PassState& state);
 
 }  // namespace renumber

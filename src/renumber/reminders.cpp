@@ -15,25 +15,25 @@ constexpr std::string_view rmultWord = "RMULT";
 constexpr std::string_view variableWord = "VARIABLE";
 constexpr std::string_view transferWord = "TRANSFER";
 constexpr std::string_view functionWord = "FUNCTION";
-const TextValue point{"."};
-const TextValue randomWord{"RN"};
+constexpr std::string_view point = ".";
+constexpr std::string_view randomWord = "RN";
 
 // "RN" counts only from position 8 of the rewritten line, number included.
-constexpr Whole randomSearchStart = 8;
+constexpr std::size_t randomSearchStart = 8;
 
 // The first position (from 1) of each construct in a line, or 0.
 struct ConstructPositions {
-    Whole rmult = 0;
-    Whole variable = 0;
-    Whole transfer = 0;
-    Whole function = 0;
+    std::size_t rmult = 0;
+    std::size_t variable = 0;
+    std::size_t transfer = 0;
+    std::size_t function = 0;
 };
 
 void noteIfAt(std::string_view line, std::size_t at, ConstructPositions& found) {
-    const auto noteWord = [&](std::string_view word, Whole& position) {
+    const auto noteWord = [&](std::string_view word, std::size_t& position) {
         if (position == 0 && line.size() - at >= word.size() &&
             std::memcmp(line.data() + at, word.data(), word.size()) == 0) {
-            position = static_cast<Whole>(at + 1);
+            position = at + 1;
         }
     };
     switch (line[at]) {
@@ -96,25 +96,24 @@ ConstructPositions findConstructs(std::string_view line) {
 }  // namespace
 
 void scanReminders(PassState& state) {
-    const TextValue& line = state.currentLine;
+    const std::string_view line = state.currentLine.view();
     ReminderFlags& flags = state.reminders;
-    const ConstructPositions found = findConstructs(line.view());
+    const ConstructPositions found = findConstructs(line);
     if (found.rmult != 0) {
-        flags.rmult = 1.0f;
+        flags.rmult = true;
     }
     if (found.variable != 0) {
-        flags.variable = 1.0f;
+        flags.variable = true;
     }
-    state.transferPosition = wholeToNumber(found.transfer);
-    if (!numbersEqual(state.transferPosition, 0.0f) &&
-        findTextFrom(numberToWhole(state.transferPosition), line, point) != 0) {
-        flags.fractionalTransfer = 1.0f;
+    state.transferPosition = found.transfer;
+    if (state.transferPosition != 0 && findTextFrom(state.transferPosition, line, point) != 0) {
+        flags.fractionalTransfer = true;
     }
     if (found.function != 0) {
         if (findTextFrom(randomSearchStart, line, randomWord) != 0) {
-            flags.randomFunction = 1.0f;
+            flags.randomFunction = true;
         }
-        state.followerState = 1.0f;
+        state.followerMode = true;
     }
 }
 
@@ -124,16 +123,16 @@ void printReminders(Console& console, const ReminderFlags& flags) {
     static const TextValue variable{"Please Fully Parenthesize Expressions."};
     static const TextValue rmult{"Please Keep RMULT seeds under 100,000,000."};
     static const TextValue compatibility{"Please Set the ZELTRAN Compatibility Setting."};
-    if (isFlagSet(flags.randomFunction)) {
+    if (flags.randomFunction) {
         printLine(console, randomFunction);
     }
-    if (isFlagSet(flags.fractionalTransfer)) {
+    if (flags.fractionalTransfer) {
         printLine(console, fractionalTransfer);
     }
-    if (isFlagSet(flags.variable)) {
+    if (flags.variable) {
         printLine(console, variable);
     }
-    if (isFlagSet(flags.rmult)) {
+    if (flags.rmult) {
         printLine(console, rmult);
     }
     printLine(console, compatibility);

@@ -28,11 +28,11 @@ TEST_P(ScanReminders, SetsTheFlagsOfTheConstructsFound) {
     PassState state;
     state.currentLine = TextValue{c.line};
     scanReminders(state);
-    EXPECT_EQ(isFlagSet(state.reminders.randomFunction), c.randomFunction);
-    EXPECT_EQ(isFlagSet(state.reminders.fractionalTransfer), c.fractionalTransfer);
-    EXPECT_EQ(isFlagSet(state.reminders.variable), c.variable);
-    EXPECT_EQ(isFlagSet(state.reminders.rmult), c.rmult);
-    EXPECT_EQ(followerModeOn(state), c.follower);
+    EXPECT_EQ(state.reminders.randomFunction, c.randomFunction);
+    EXPECT_EQ(state.reminders.fractionalTransfer, c.fractionalTransfer);
+    EXPECT_EQ(state.reminders.variable, c.variable);
+    EXPECT_EQ(state.reminders.rmult, c.rmult);
+    EXPECT_EQ(state.followerMode, c.follower);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,21 +59,21 @@ TEST(ScanRemindersState, FlagsStaySetAndTheTransferPositionFollowsTheLatestLine)
     scanReminders(state);
     state.currentLine = TextValue{"20 X TRANSFER ,Y"};
     scanReminders(state);
-    EXPECT_TRUE(isFlagSet(state.reminders.rmult));
+    EXPECT_TRUE(state.reminders.rmult);
     EXPECT_EQ(state.transferPosition, 6.0f);
     state.currentLine = TextValue{"30 SEIZE A"};
     scanReminders(state);
     EXPECT_EQ(state.transferPosition, 0.0f);
-    EXPECT_TRUE(isFlagSet(state.reminders.rmult));
+    EXPECT_TRUE(state.reminders.rmult);
 }
 
 TEST(ScanRemindersState, NothingIsSetAtTheStart) {
     const PassState state;
-    EXPECT_FALSE(isFlagSet(state.reminders.randomFunction));
-    EXPECT_FALSE(isFlagSet(state.reminders.fractionalTransfer));
-    EXPECT_FALSE(isFlagSet(state.reminders.variable));
-    EXPECT_FALSE(isFlagSet(state.reminders.rmult));
-    EXPECT_FALSE(followerModeOn(state));
+    EXPECT_FALSE(state.reminders.randomFunction);
+    EXPECT_FALSE(state.reminders.fractionalTransfer);
+    EXPECT_FALSE(state.reminders.variable);
+    EXPECT_FALSE(state.reminders.rmult);
+    EXPECT_FALSE(state.followerMode);
 }
 
 // The constructs placed at every position of lines of many lengths, across the places where a
@@ -92,15 +92,15 @@ TEST(ScanRemindersSearch, AgreesWithPlainSearchesAtEveryPosition) {
                 state.currentLine = TextValue{line};
                 scanReminders(state);
                 const auto transfer = line.find("TRANSFER");
-                EXPECT_EQ(isFlagSet(state.reminders.rmult), line.find("RMULT") != std::string::npos) << line;
-                EXPECT_EQ(isFlagSet(state.reminders.variable), line.find("VARIABLE") != std::string::npos) << line;
+                EXPECT_EQ(state.reminders.rmult, line.find("RMULT") != std::string::npos) << line;
+                EXPECT_EQ(state.reminders.variable, line.find("VARIABLE") != std::string::npos) << line;
                 EXPECT_EQ(state.transferPosition, transfer == std::string::npos ? 0.0f : float(transfer + 1)) << line;
-                EXPECT_EQ(isFlagSet(state.reminders.fractionalTransfer),
+                EXPECT_EQ(state.reminders.fractionalTransfer,
                           transfer != std::string::npos && line.find('.', transfer) != std::string::npos)
                     << line;
                 const bool function = line.find("FUNCTION") != std::string::npos;
-                EXPECT_EQ(followerModeOn(state), function) << line;
-                EXPECT_EQ(isFlagSet(state.reminders.randomFunction),
+                EXPECT_EQ(state.followerMode, function) << line;
+                EXPECT_EQ(state.reminders.randomFunction,
                           function && line.size() >= 8 && line.find("RN", 7) != std::string::npos)
                     << line;
             }

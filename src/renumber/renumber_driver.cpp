@@ -4,17 +4,19 @@
 #include "renumber/line_step.h"
 #include "renumber/reminders.h"
 #include "services/console/console.h"
+#include "services/console/dialogue.h"
 #include "services/errors/signals.h"
+#include "services/files/line_reading.h"
 #include "services/files/model_files.h"
 
 namespace renumber {
 
 namespace {
 
-constexpr Whole oldModelFile = 1;
-constexpr Whole newModelFile = 2;
-constexpr Whole progressRow = 5;
-constexpr Whole progressColumn = 20;
+constexpr int oldModelFile = 1;
+constexpr int newModelFile = 2;
+constexpr int progressRow = 5;
+constexpr int progressColumn = 20;
 
 const TextValue emptyText{};
 const TextValue oldSpecPrompt{"ENTER OLD FILE SPEC: "};

@@ -19,17 +19,6 @@ namespace fs = std::filesystem;
 const fs::path binary{RENUMBER_BINARY_PATH};
 const std::string oldModel = "10 GENERATE 5\r\n20 TERMINATE 1\r\n";
 
-std::string answers(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const auto& line : lines) bytes += line + "\r";
-    return bytes;
-}
-
-bool endsWithReport(const std::string& output, const std::string& message) {
-    return std::regex_search(
-        output, std::regex("\r\n" + message + " in module TAVRO    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$"));
-}
-
 std::set<std::string> entriesOf(const fs::path& directory) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());

@@ -1,14 +1,20 @@
 // The real binary driven as a script drives it: answers on standard input, the dialogue on
 // standard output, model files on disk, every byte compared.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "e2e/ending_signals.h"
 #include "e2e/process_runner.h"
 
 namespace renumber::testing {
@@ -18,12 +24,6 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const fs::path binary{RENUMBER_BINARY_PATH};
-
-std::string answers(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const auto& line : lines) bytes += line + "\r";
-    return bytes;
-}
 
 // The transcript of a run that goes all the way through with the given report lines.
 std::string fullTranscript(const std::string& oldSpec, const std::string& newSpec,
@@ -107,15 +107,44 @@ INSTANTIATE_TEST_SUITE_P(
                   "1.5", "1", "1.5 TRANSFER ,NEXT\r\n2.5 A TRANSFER BOTH,A,B\r\n", {}},
         ModelCase{"ByteRulesOfTheOldModel",
                   "A\r\r\nB\r\n\nX\rC\0D\rE\n\rF\r\n\t\xe9\x80Q\r\nG\x1aH\r\nI\r\n"s, "10",
-                  "10", "10 A\r\n20 B\r\n30 \nX\r\n40 CD\r\n50 E\n\rF\r\n60 \t\xe9\x80Q\r\n70 G\r\n", {}},
+                  "10", "10 A\r\n20 B\r\n30 X\r\n40 CD\r\n50 E\r\n60 F\r\n70 \t\xe9\x80Q\r\n80 G\r\n", {}},
         ModelCase{"LastLineWithoutLineEnd", "GENERATE 1\r\nTERMINATE", "-5", "1",
                   "5 GENERATE 1\r\n4 TERMINATE\r\n", {}},
-        ModelCase{"LineFeedsAloneMakeOneLine", "A\nB\nC", "10", "10", "10 A\nB\nC\r\n", {}},
+        ModelCase{"LineFeedsEndLines", "A\nB\nC", "10", "10", "10 A\r\n20 B\r\n30 C\r\n", {}},
+        ModelCase{"RunsOfLineFeedsAndMixedLineEnds", "\n\nA\n\r\nB\r\rC\n\n\0\nD\r\0\nE\n"s, "10", "10",
+                  "10 A\r\n20 B\r\n30 C\r\n40 D\r\n50 E\r\n", {}},
         ModelCase{"EmptyModel", "", "10", "10", "", {}},
         ModelCase{"OnlyEmptyLines", "\r\n\r\n\r", "10", "10", "", {}},
         ModelCase{"IncrementOfZeroAndFractions", "A\r\nB\r\n", ".5", "0", ".5 A\r\n.5 B\r\n", {}},
         ModelCase{"ExponentFormCounter", "A\r\nB\r\n", "9999999", "1", "9999999 A\r\n1E+07 B\r\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The model of the user guide as an editor may have saved it: every line ended by CR LF, by
+// LF alone or by CR alone. All three give the same new model and the same transcript.
+TEST(PipeRun, EveryLineEndGivesTheSameNewModel) {
+    const std::vector<std::string> lines = {"* Barber shop",        "100 GENERATE 18,6",
+                                            "110  QUEUE CHAIR",     " TIM FUNCTION RN1,C3",
+                                            " 0,0/.5,.7/1,3",       "120 SEIZE BARB",
+                                            "",                     "130 TRANSFER .25,,AWAY",
+                                            "140 TERMINATE 1"};
+    const std::string renumbered =
+        "* Barber shop\r\n10 GENERATE 18,6\r\n20 QUEUE CHAIR\r\n30  TIM FUNCTION RN1,C3\r\n"
+        "0,0/.5,.7/1,3\r\n40 SEIZE BARB\r\n50 TRANSFER .25,,AWAY\r\n60 TERMINATE 1\r\n";
+    for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(lineEnd));
+        ScratchDirectory dir;
+        std::string model;
+        for (const auto& line : lines) model += line + lineEnd;
+        writeFileBytes(dir.path() / "BARBER.GPS", model);
+        const auto result =
+            runProcess(binary, dir.path(), answers({"BARBER.GPS", "BARBER2.GPS", "10", "10", ""}));
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.standardOutput, fullTranscript("BARBER.GPS", "BARBER2.GPS", "10", "10",
+                                                        {randomReminder, transferReminder}));
+        EXPECT_EQ(readFileBytes(dir.path() / "BARBER2.GPS"), renumbered);
+        EXPECT_EQ(readFileBytes(dir.path() / "BARBER.GPS"), model);
+    }
+}
 
 TEST(PipeRun, CounterDriftsInSinglePrecision) {
     ScratchDirectory dir;
@@ -162,13 +191,222 @@ TEST(PipeRun, RefusedAnswersAreAskedAgain) {
     EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "31 A\r\n");
 }
 
-// The report line: "<message> in module TAVRO    at address XXXX:XXXX".
-std::string reportPattern(const std::string& message) {
-    return "\r\n" + message + " in module TAVRO    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$";
+// ---- Answers as scripts give them: one per line, with any of the three line ends ----
+
+struct AnswerStyle {
+    const char* name;
+    std::string lineEnd;
+};
+
+void PrintTo(const AnswerStyle& style, std::ostream* out) {
+    *out << style.name;
 }
 
-bool endsWithReport(const std::string& output, const std::string& message) {
-    return std::regex_search(output, std::regex(reportPattern(message)));
+const AnswerStyle answerStyles[] = {
+    {"CarriageReturn", "\r"}, {"LineFeed", "\n"}, {"CarriageReturnLineFeed", "\r\n"}};
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// Runs a command of /bin/sh in `dir`; false when the shell could not run it.
+bool runShell(const fs::path& dir, const std::string& command) {
+    const std::string line = "cd " + quoted(dir) + " && " + command;
+    return std::system(line.c_str()) == 0;
+}
+
+class AnswerStyleRun : public ::testing::TestWithParam<AnswerStyle> {};
+
+TEST_P(AnswerStyleRun, AnswersFromAPipeOrAFileGoThroughTheWholeRun) {
+    const std::string input = answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}, GetParam().lineEnd);
+    const std::string transcript = fullTranscript("OLD.GPS", "NEW.GPS", "10", "10", {});
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "A\r\nB\r\n");
+
+    const auto piped = runProcess(binary, dir.path(), input);
+    EXPECT_EQ(piped.exitStatus, 0);
+    EXPECT_EQ(piped.standardOutput, transcript);
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
+
+    fs::remove(dir.path() / "NEW.GPS");
+    writeFileBytes(dir.path() / "answers", input);
+    ASSERT_TRUE(runShell(dir.path(), quoted(binary) + " < answers > transcript; echo $? > status"));
+    EXPECT_EQ(readFileBytes(dir.path() / "status"), "0\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "transcript"), transcript);
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\nB\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, AnswerStyleRun, ::testing::ValuesIn(answerStyles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// How the shared standard input reaches the commands.
+enum class SharedInput { File, Pipe, HereDocumentOfSh, HereDocumentOfBash };
+
+const char* sharedInputName(SharedInput source) {
+    switch (source) {
+        case SharedInput::File: return "File";
+        case SharedInput::Pipe: return "Pipe";
+        case SharedInput::HereDocumentOfSh: return "HereDocumentOfSh";
+        case SharedInput::HereDocumentOfBash: return "HereDocumentOfBash";
+    }
+    return "";
+}
+
+void PrintTo(SharedInput source, std::ostream* out) {
+    *out << sharedInputName(source);
+}
+
+class SharedInputRun : public ::testing::TestWithParam<std::tuple<AnswerStyle, SharedInput>> {};
+
+// `{ renumber; renumber; } < answers`: each run takes its own answers and nothing more, so the
+// second one starts at its first answer and a third command finds the bytes after both.
+TEST_P(SharedInputRun, RunsInTurnTakeTheirOwnAnswers) {
+    const auto& [style, source] = GetParam();
+    const std::string input = answers(
+        {"OLD1.GPS", "NEW1.GPS", "10", "10", "", "OLD2.GPS", "NEW2.GPS", "100", "5", "", "LEFT"}, style.lineEnd);
+    const std::string runs = "{ " + quoted(binary) + " > t1; echo $? > s1; " + quoted(binary) +
+                             " > t2; echo $? > s2; cat > rest; }";
+    // A here-document ends in a line feed of its own before its end word.
+    const bool hereDocument = source == SharedInput::HereDocumentOfSh || source == SharedInput::HereDocumentOfBash;
+    const std::string body = input.ends_with('\n') ? input : input + "\n";
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD1.GPS", "A\r\nB\r\n");
+    writeFileBytes(dir.path() / "OLD2.GPS", "X\nY\n");
+    writeFileBytes(dir.path() / "answers", input);
+    writeFileBytes(dir.path() / "here.sh", runs + " <<'END'\n" + body + "END\n");
+    const std::string command = source == SharedInput::File               ? runs + " < answers"
+                                : source == SharedInput::Pipe             ? "cat answers | " + runs
+                                : source == SharedInput::HereDocumentOfSh ? "sh here.sh"
+                                                                          : "bash here.sh";
+    ASSERT_TRUE(runShell(dir.path(), command));
+    EXPECT_EQ(readFileBytes(dir.path() / "s1"), "0\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "s2"), "0\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "t1"), fullTranscript("OLD1.GPS", "NEW1.GPS", "10", "10", {}));
+    EXPECT_EQ(readFileBytes(dir.path() / "t2"), fullTranscript("OLD2.GPS", "NEW2.GPS", "100", "5", {}));
+    EXPECT_EQ(readFileBytes(dir.path() / "rest"),
+              "LEFT" + style.lineEnd + (hereDocument ? body.substr(input.size()) : ""));
+    ASSERT_TRUE(fs::exists(dir.path() / "NEW1.GPS") && fs::exists(dir.path() / "NEW2.GPS"));
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW1.GPS"), "10 A\r\n20 B\r\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW2.GPS"), "100 X\r\n105 Y\r\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "OLD2.GPS"), "X\nY\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StylesAndSources, SharedInputRun,
+    ::testing::Combine(::testing::ValuesIn(answerStyles),
+                       ::testing::Values(SharedInput::File, SharedInput::Pipe, SharedInput::HereDocumentOfSh,
+                                         SharedInput::HereDocumentOfBash)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + sharedInputName(std::get<1>(info.param));
+    });
+
+TEST(PipeRunScript, AnswerEndedByCarriageReturnAloneIsNotKeptWaiting) {
+    // The driver sends the last 13 and waits for the run to end with the pipe still open: a
+    // program that waited for a 10 after that 13 would never end.
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
+    const auto result = runProcessInPieces(binary, dir.path(), {answers({"OLD.GPS", "NEW.GPS", "10", "10", ""})},
+                                           std::chrono::milliseconds(0), std::chrono::seconds(10));
+    EXPECT_FALSE(result.killedAtTimeLimit);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, fullTranscript("OLD.GPS", "NEW.GPS", "10", "10", {}));
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n");
+}
+
+TEST(PipeRunScript, LineFeedOfACrLfThatComesLateBelongsToItsLineEnd) {
+    // Each 10 arrives after the program has taken the 13 before it and gone on: it is not an
+    // empty answer of its own.
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
+    const auto result =
+        runProcessInPieces(binary, dir.path(), {"OLD.GPS\r", "\nNEW.GPS\r", "\n10\r", "\n10\r", "\n\r"},
+                           std::chrono::milliseconds(150), std::chrono::seconds(10));
+    EXPECT_FALSE(result.killedAtTimeLimit);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, fullTranscript("OLD.GPS", "NEW.GPS", "10", "10", {}));
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n");
+}
+
+// ---- Arguments ----
+
+// Runs renumber with `arguments` (shell words) on a standard input of answers; what it
+// printed, its status and what it left of its input.
+struct ArgumentRun {
+    std::string standardOutput;
+    std::string standardError;
+    std::string status;
+    std::string leftInput;
+};
+
+ArgumentRun runWithArguments(const ScratchDirectory& dir, const std::string& arguments, const std::string& input) {
+    writeFileBytes(dir.path() / "answers", input);
+    const std::string command = "{ " + quoted(binary) + " " + arguments +
+                                " > out 2> err; echo $? > status; cat > rest; } < answers";
+    if (!runShell(dir.path(), command)) throw std::runtime_error("the shell failed");
+    ArgumentRun run{readFileBytes(dir.path() / "out"), readFileBytes(dir.path() / "err"),
+                    readFileBytes(dir.path() / "status"), readFileBytes(dir.path() / "rest")};
+    for (const char* name : {"answers", "out", "err", "status", "rest"}) fs::remove(dir.path() / name);
+    return run;
+}
+
+std::vector<std::string> filesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PipeRunArguments, HelpAndVersionAnswerWithoutTheDialogue) {
+    struct Case {
+        const char* arguments;
+        const char* outputStart;
+    };
+    for (const Case& c : {Case{"--help", "Usage: renumber\n"}, Case{"-h", "Usage: renumber\n"},
+                          Case{"--version", "renumber 1."}}) {
+        SCOPED_TRACE(c.arguments);
+        ScratchDirectory dir;
+        writeFileBytes(dir.path() / "OLD.GPS", "A\n");
+        const std::string input = answers({"OLD.GPS", "NEW.GPS", "10", "10", ""});
+        const ArgumentRun run = runWithArguments(dir, c.arguments, input);
+        EXPECT_EQ(run.status, "0\n");
+        EXPECT_TRUE(run.standardOutput.starts_with(c.outputStart)) << run.standardOutput;
+        EXPECT_EQ(run.standardOutput.find("ENTER OLD FILE SPEC"), std::string::npos);
+        EXPECT_EQ(run.standardError, "");
+        EXPECT_EQ(run.leftInput, input);
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"OLD.GPS"});
+    }
+}
+
+TEST(PipeRunArguments, AnyOtherArgumentIsRefusedWithStatusTwoAndTouchesNothing) {
+    struct Case {
+        std::string arguments;  // as the shell reads them
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"OLD.GPS", "OLD.GPS"},
+        {"-x", "-x"},
+        {"--help=all", "--help=all"},
+        {"''", ""},
+        {"--version extra", "extra"},
+        {"\"$(printf '\\033[2J\\377\\001')\"", "\\x1B[2J\\xFF\\x01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ScratchDirectory dir;
+        writeFileBytes(dir.path() / "OLD.GPS", "A\n");
+        writeFileBytes(dir.path() / "NEW.GPS", "keep\r\n");
+        const std::string input = answers({"OLD.GPS", "NEW.GPS", "10", "10", ""});
+        const ArgumentRun run = runWithArguments(dir, c.arguments, input);
+        EXPECT_EQ(run.status, "2\n");
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_EQ(run.standardError, "renumber: unknown argument '" + c.shown +
+                                         "'\nTry 'renumber --help' for more information.\n");
+        EXPECT_EQ(run.leftInput, input);
+        EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\n");
+        EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "keep\r\n");
+        EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"NEW.GPS", "OLD.GPS"}));
+    }
 }
 
 TEST(PipeRunFailure, MissingOldModelStopsBeforeTheNumbers) {
@@ -181,6 +419,34 @@ TEST(PipeRunFailure, MissingOldModelStopsBeforeTheNumbers) {
         << result.standardOutput;
     EXPECT_TRUE(endsWithReport(result.standardOutput, "File not found"));
     EXPECT_FALSE(fs::exists(dir.path() / "NEW.GPS"));
+}
+
+// The address of the report at the end of `output`, or "" when there is none.
+std::string reportAddress(const std::string& output) {
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex("at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n$"))) return "";
+    return match[1];
+}
+
+TEST(PipeRunFailure, TheAddressNamesTheFailingStatement) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "10 A\r\n");
+    const auto oldMissing = runProcess(binary, dir.path(), answers({"NONE.GPS", "NEW.GPS", "10", "10", ""}));
+    const auto otherOldMissing = runProcess(binary, dir.path(), answers({"GONE.GPS", "X.GPS", "1", "1", ""}));
+    const auto sameFile = runProcess(binary, dir.path(), answers({"OLD.GPS", "OLD.GPS", "10", "10", ""}));
+    const auto newMissing = runProcess(binary, dir.path(), answers({"OLD.GPS", "nodir/NEW.GPS", "10", "10", ""}));
+    const auto inputEnds = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r10\r");
+    const std::string address = reportAddress(oldMissing.standardOutput);
+    ASSERT_NE(address, "") << oldMissing.standardOutput;
+    EXPECT_EQ(reportAddress(otherOldMissing.standardOutput), address);
+    // Opening the new model file is another statement, whatever goes wrong in it.
+    const std::string opening = reportAddress(sameFile.standardOutput);
+    EXPECT_NE(opening, "");
+    EXPECT_NE(opening, address);
+    EXPECT_EQ(reportAddress(newMissing.standardOutput), opening);
+    EXPECT_NE(reportAddress(inputEnds.standardOutput), "");
+    EXPECT_NE(reportAddress(inputEnds.standardOutput), address);
+    EXPECT_NE(reportAddress(inputEnds.standardOutput), opening);
 }
 
 TEST(PipeRunFailure, SameFileTwiceLeavesTheOldModelUntouched) {
@@ -220,6 +486,24 @@ TEST(PipeRunFailure, OverlongLineKeepsEveryLineBeforeIt) {
     for (int i = 0; i < 40; ++i) expected += std::to_string(i + 1) + " SEIZE " + std::to_string(i) + "\r\n";
     EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), expected);
     EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), model);
+}
+
+TEST(PipeRunFailure, LongestLineEndedByLineFeedPassesAndOneByteMoreStops) {
+    // A comment line is copied as it is, so the longest line that can be read goes through whole.
+    const std::string longest = "*" + std::string(32765, 'L');
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "A\n" + longest + "\nB\n");
+    const auto fits = runProcess(binary, dir.path(), answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}));
+    EXPECT_EQ(fits.exitStatus, 0);
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n" + longest + "\r\n20 B\r\n");
+
+    const std::string tooLong = "A\n" + longest + "M\nB\n";
+    writeFileBytes(dir.path() / "OLD.GPS", tooLong);
+    const auto stops = runProcess(binary, dir.path(), answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}));
+    EXPECT_EQ(stops.exitStatus, 1);
+    EXPECT_TRUE(endsWithReport(stops.standardOutput, "Illegal function call")) << stops.standardOutput;
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), tooLong);
 }
 
 TEST(PipeRunFailure, NewNumberMayNotMakeALineLongerThanATextMayBe) {
@@ -302,21 +586,46 @@ TEST(PipeRun, ClosedStandardOutputDoesNotStopTheRun) {
     EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\nB\r\n");
 }
 
-TEST(PipeRunSignal, TerminationClosesTheFilesAndTellsTheShell) {
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
-        ScratchDirectory dir;
-        writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
-        writeFileBytes(dir.path() / "NEW.GPS", "old content\r\n");
-        const auto result = runProcessAndSignal(binary, dir.path(), "OLD.GPS\rNEW.GPS\r1",
-                                                signalNumber, std::chrono::milliseconds(400));
-        EXPECT_EQ(result.exitStatus, 128 + signalNumber);
-        EXPECT_TRUE(result.standardOutput.ends_with("STARTING LINE NUMBER: *Break*"))
-            << result.standardOutput;
-        // Opened for writing before the numbers were asked, so it ends empty and closed.
-        EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "");
-        EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\n");
-    }
+class PipeRunSignal : public ::testing::TestWithParam<EndingSignal> {};
+
+TEST_P(PipeRunSignal, AtAPromptTheFilesAreClosedAndTheShellIsTold) {
+    const int signalNumber = GetParam().number;
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
+    writeFileBytes(dir.path() / "NEW.GPS", "old content\r\n");
+    const auto result = runProcessAndSignal(binary, dir.path(), "OLD.GPS\rNEW.GPS\r1",
+                                            signalNumber, std::chrono::milliseconds(400));
+    EXPECT_EQ(result.exitStatus, 128 + signalNumber);
+    EXPECT_TRUE(result.standardOutput.ends_with("STARTING LINE NUMBER: *Break*"))
+        << result.standardOutput;
+    // Opened for writing before the numbers were asked, so it ends empty and closed.
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "");
+    EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\n");
 }
+
+// The old model is a pipe that has given two lines and then nothing more: the pass waits for
+// the third when the signal comes, and the new model keeps the two lines it was given.
+TEST_P(PipeRunSignal, DuringThePassTheNewModelKeepsWhatWasWritten) {
+    const int signalNumber = GetParam().number;
+    ScratchDirectory dir;
+    const fs::path oldModel = dir.path() / "OLD.GPS";
+    ASSERT_EQ(mkfifo(oldModel.c_str(), 0600), 0);
+    // Held open for writing (Linux opens a fifo both ways at once), so the run's read waits.
+    const int writer = open(oldModel.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    const std::string lines = "100 A\r\n200 B\r\n";
+    ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    const auto result = runProcessAndSignal(binary, dir.path(), answers({"OLD.GPS", "NEW.GPS", "10", "10"}),
+                                            signalNumber, std::chrono::milliseconds(400));
+    close(writer);
+    EXPECT_EQ(result.exitStatus, 128 + signalNumber);
+    EXPECT_TRUE(result.standardOutput.ends_with("Renumbering the Line Numbers...   \r\n\r\n*Break*"))
+        << result.standardOutput;
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, PipeRunSignal, ::testing::ValuesIn(endingSignals()),
+                         endingSignalName);
 
 }  // namespace
 }  // namespace renumber::testing

@@ -7,10 +7,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <stdexcept>
 
 namespace renumber::testing {
@@ -89,7 +91,11 @@ Child spawn(const std::filesystem::path& binary, const std::filesystem::path& wo
         closeBoth(toChild);
         closeBoth(fromChild);
         if (chdir(workDirectory.c_str()) != 0) _exit(127);
-        signal(SIGPIPE, SIG_DFL);
+        // The run starts as from a plain shell, whatever the test runner ignores or blocks.
+        for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) signal(signalNumber, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -150,6 +156,63 @@ ProcessResult runProcessAndSignal(const std::filesystem::path& binary,
     return result;
 }
 
+namespace {
+
+// Collects the child's output until it ends (true) or `deadline` passes (false).
+bool collectOutputUntil(int outputFd, std::string& output, std::chrono::steady_clock::time_point deadline) {
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd descriptor{outputFd, POLLIN, 0};
+        const auto wait = std::clamp<long long>(left.count(), 0, 60000);
+        const int ready = poll(&descriptor, 1, static_cast<int>(wait));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return false;
+        if (ready == 0) {
+            if (left.count() <= 60000) return false;  // the deadline has come
+            continue;
+        }
+        const ssize_t got = read(outputFd, buffer, sizeof buffer);
+        if (got > 0) {
+            output.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+ProcessResult runProcessInPieces(const std::filesystem::path& binary,
+                                 const std::filesystem::path& workDirectory,
+                                 const std::vector<std::string>& pieces, std::chrono::milliseconds pause,
+                                 std::chrono::milliseconds limit) {
+    const IgnoreBrokenPipes ignore;
+    const Child child = spawn(binary, workDirectory);
+    ProcessResult result;
+    bool ended = false;
+    for (std::size_t i = 0; i < pieces.size() && !ended; ++i) {
+        // A child that has ended early leaves a broken pipe: the write fails, which is fine.
+        (void)!write(child.input, pieces[i].data(), pieces[i].size());
+        if (i + 1 < pieces.size()) {
+            ended = collectOutputUntil(child.output, result.standardOutput, std::chrono::steady_clock::now() + pause);
+        }
+    }
+    if (!ended) {
+        ended = collectOutputUntil(child.output, result.standardOutput, std::chrono::steady_clock::now() + limit);
+    }
+    if (!ended) {
+        result.killedAtTimeLimit = true;
+        kill(child.pid, SIGKILL);
+        collectOutputUntil(child.output, result.standardOutput, std::chrono::steady_clock::time_point::max());
+    }
+    close(child.input);
+    close(child.output);
+    result.exitStatus = waitForExit(child.pid);
+    return result;
+}
+
 ScratchDirectory::ScratchDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "renumber-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -173,6 +236,17 @@ void writeFileBytes(const std::filesystem::path& file, std::string_view bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string answers(const std::vector<std::string>& lines, std::string_view lineEnd) {
+    std::string bytes;
+    for (const auto& line : lines) (bytes += line) += lineEnd;
+    return bytes;
+}
+
+bool endsWithReport(const std::string& output, const std::string& message) {
+    return std::regex_search(
+        output, std::regex("\r\n" + message + " in module TAVRO    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$"));
 }
 
 }  // namespace renumber::testing

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "e2e/ending_signals.h"
 #include "e2e/process_runner.h"
 
 namespace renumber::testing {
@@ -64,8 +66,11 @@ std::string row(int column, const std::string& text) {
 }
 
 // A server of its own for every pane: a server being killed must never take a new pane with it.
-std::string uniqueSocketName(const std::string& testName) {
+std::string uniqueSocketName(std::string testName) {
     static int panesStarted = 0;
+    for (char& c : testName) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';  // a parameter's name brings a /
+    }
     return "renumber-e2e-" + std::to_string(getpid()) + "-" + testName + "-" + std::to_string(++panesStarted);
 }
 
@@ -293,6 +298,46 @@ TEST_F(TmuxRun, SigtermDuringAnAnswerRestoresTheTerminal) {
     EXPECT_EQ(pane->format("cursor_flag"), "1");
 }
 
+// A signal received while the program waits for a key after the run's end: the final key wait
+// after an error report, and the final prompt.
+TEST_F(TmuxRun, SigtermInTheFinalKeyWaitEndsWithItsStatus) {
+    const struct {
+        std::string name;
+        std::string oldSpec;
+        bool pass;  // the run goes through the pass to the final prompt
+        std::string waitingFor;
+    } cases[] = {
+        {"after a report", "NOSUCH.GPS", false, "Hit any key to return to system"},
+        {"at the final prompt", "OLD.GPS", true, "Done. Press <Enter>."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(directory.path() / "after.stty");
+        fs::remove(directory.path() / "NEW.GPS");
+        auto pane = startPane();
+        answerFileSpecs(*pane, c.oldSpec);
+        if (c.pass) {
+            ASSERT_TRUE(pane->waitForText("STARTING LINE NUMBER: "));
+            answer(*pane, "10", "LINE NUMBER INCREMENT: ");
+            answer(*pane, "10", "");
+        }
+        ASSERT_TRUE(pane->waitForText(c.waitingFor)) << pane->tmux("capture-pane -p -t 0");
+        std::this_thread::sleep_for(300ms);  // past the pause before the key wait
+        ASSERT_FALSE(pane->ended());
+
+        kill(pane->processId(), SIGTERM);
+        ASSERT_TRUE(pane->waitForEnd());
+        EXPECT_EQ(pane->exitStatus(), 128 + SIGTERM);
+        EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+        EXPECT_EQ(pane->format("scroll_region_lower"), "24");
+        if (c.pass) {
+            EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
+        } else {
+            EXPECT_FALSE(fs::exists(directory.path() / "NEW.GPS"));
+        }
+    }
+}
+
 // Function keys, cursor keys and unknown sequences typed into a file spec add nothing to it:
 // the run finds OLD.GPS.
 TEST_F(TmuxRun, KeysWithoutAMeaningTypeNothing) {
@@ -375,6 +420,97 @@ TEST_F(TmuxRun, StandardOutputToAFileEchoesTheAnswersOnTheTerminal) {
     EXPECT_NE(out.find("ENTER OLD FILE SPEC: OLD.GPS\r\nENTER NEW FILE SPEC: NEW.GPS\r\n"), std::string::npos) << out;
     EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
 }
+
+}  // namespace
+}  // namespace renumber::testing
+
+namespace renumber::testing {
+namespace {
+
+class TmuxSignal : public TmuxRun, public ::testing::WithParamInterface<EndingSignal> {};
+
+// Every signal that ends a process, sent while an answer is half typed: the terminal is left
+// as it was found and the shell learns which signal ended the run.
+TEST_P(TmuxSignal, DuringAnAnswerLeavesTheTerminalAsFound) {
+    const EndingSignal& signal = GetParam();
+    struct sigaction inherited {};
+    sigaction(signal.number, nullptr, &inherited);
+    if (inherited.sa_handler == SIG_IGN) {
+        GTEST_SKIP() << "the tests run with SIG" << signal.name << " ignored, and the program keeps it so";
+    }
+    auto pane = startPane();
+    pane->typeText("OLD");
+    ASSERT_TRUE(pane->waitForText("ENTER OLD FILE SPEC: OLD"));
+    ASSERT_EQ(pane->format("scroll_region_lower"), "23");
+
+    kill(pane->processId(), signal.number);
+    ASSERT_TRUE(pane->waitForEnd());
+    EXPECT_EQ(pane->exitStatus(), 128 + signal.number);
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+    EXPECT_EQ(pane->format("scroll_region_lower"), "24");
+    EXPECT_EQ(pane->format("cursor_flag"), "1");
+    EXPECT_GT(pane->rowHolding("ENTER OLD FILE SPEC: OLD*Break*"), 0) << pane->tmux("capture-pane -p -t 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, TmuxSignal, ::testing::ValuesIn(endingSignals()), endingSignalName);
+
+struct TypedReport {
+    std::string name;
+    std::string hex;  // the bytes, as send-keys -H takes them
+};
+
+void PrintTo(const TypedReport& report, std::ostream* out) {
+    *out << report.name;
+}
+
+class TmuxReport : public TmuxRun, public ::testing::WithParamInterface<TypedReport> {};
+
+// Reports a terminal sends without being asked for them (mouse tracking left on by an earlier
+// program, a late answer to someone else's query), arriving in the middle of both file specs:
+// neither answer gets a byte of them, so the run finds OLD.GPS and writes NEW.GPS.
+TEST_P(TmuxReport, TypedInTheMiddleOfAnAnswerAddsNothing) {
+    auto pane = startPane();
+    pane->typeText("OLD");
+    pane->sendBytes(GetParam().hex);
+    pane->typeText(".GPS");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForText("ENTER NEW FILE SPEC: ")) << pane->tmux("capture-pane -p -t 0");
+    EXPECT_GT(pane->rowHolding("ENTER OLD FILE SPEC: OLD.GPS"), 0) << pane->tmux("capture-pane -p -t 0");
+    pane->typeText("NEW");
+    pane->sendBytes(GetParam().hex);
+    pane->typeText(".GPS");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForText("STARTING LINE NUMBER: ")) << pane->tmux("capture-pane -p -t 0");
+    answer(*pane, "10", "LINE NUMBER INCREMENT: ");
+    answer(*pane, "10", "Done. Press <Enter>.");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForEnd());
+    EXPECT_EQ(pane->exitStatus(), 0);
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+    EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, TmuxReport,
+    ::testing::Values(
+        // X10: ESC [ M, then button, column and row, each + 32 (button 1 at column 10, row 5).
+        TypedReport{"X10Press", "1b 5b 4d 20 2a 25"},
+        TypedReport{"X10Release", "1b 5b 4d 23 2a 25"},
+        // The UTF-8 extended form: column 200 and row 100 as two-byte characters.
+        TypedReport{"Utf8Extended", "1b 5b 4d 20 c3 a8 c2 84"},
+        // SGR: ESC [ < button ; column ; row, M for a press, m for a release.
+        TypedReport{"SgrPress", "1b 5b 3c 30 3b 31 30 3b 35 4d"},
+        TypedReport{"SgrRelease", "1b 5b 3c 30 3b 31 30 3b 35 6d"},
+        // urxvt: ESC [ button + 32 ; column ; row M.
+        TypedReport{"Urxvt", "1b 5b 33 32 3b 31 30 3b 35 4d"},
+        // A colour reply ended by ST, and one ended by BEL.
+        TypedReport{"OscEndedByST", "1b 5d 31 31 3b 72 67 62 3a 30 2f 30 2f 30 1b 5c"},
+        TypedReport{"OscEndedByBel", "1b 5d 31 31 3b 72 67 62 3a 30 2f 30 2f 30 07"},
+        // A settings reply (DCS ... ST).
+        TypedReport{"Dcs", "1b 50 31 24 72 30 6d 1b 5c"},
+        // A mode reply, whose final byte follows the intermediate $.
+        TypedReport{"ModeReply", "1b 5b 3f 31 3b 32 24 79"}),
+    [](const ::testing::TestParamInfo<TypedReport>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace renumber::testing

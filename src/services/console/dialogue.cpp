@@ -1,11 +1,11 @@
 // Asking for an answer: the prompt, the entry, the answer rules, and the refusal that
 // asks again until the rules accept.
 
+#include "services/console/dialogue.h"
+
 #include "services/console/answer_rules.h"
-#include "services/console/console.h"
-#include "services/console/console_state.h"
 #include "services/console/entry_line.h"
-#include "services/console/screen_output.h"
+#include "services/errors/run_error.h"
 
 namespace renumber {
 
@@ -14,14 +14,8 @@ namespace {
 // The echo of Enter. A redirected standard output gets its line end; the screen, when it
 // showed the answer, moves on from where the cursor stood at Enter.
 void endAnswerLine(Console& console) {
-    const ConsoleScreen& screen = console.screen;
-    if (!screen.outputToConsole) {
-        streamEndLine(console);
-    }
-    if (screen.outputToConsole || screen.inputFromConsole) {
-        screenEndLine(console);
-        flushTerminal(console);
-    }
+    console.output->transcribeLineEnd();
+    console.echo->endLine();
 }
 
 void showRefusal(Console& console, AnswerRefusal refusal) {
@@ -38,9 +32,9 @@ void showRefusal(Console& console, AnswerRefusal refusal) {
 }
 
 // One round: the prompt, the answer, the line end after it.
-TextValue askOnce(Console& console, const TextValue& prompt, std::source_location where) {
+TextValue askOnce(Console& console, const TextValue& prompt) {
     writeText(console, prompt.view());
-    TextValue answer = readEntry(console, where);
+    TextValue answer = readEntry(console);
     endAnswerLine(console);
     return answer;
 }
@@ -48,25 +42,29 @@ TextValue askOnce(Console& console, const TextValue& prompt, std::source_locatio
 }  // namespace
 
 TextValue enterText(Console& console, const TextValue& prompt, std::source_location where) {
-    for (;;) {
-        const TextValue answer = askOnce(console, prompt, where);
-        TextAnswer result = applyTextRules(answer.view());
-        if (result.refusal == AnswerRefusal::None) {
-            return std::move(result.text);
+    return reportedAt(where, [&] {
+        for (;;) {
+            const TextValue answer = askOnce(console, prompt);
+            TextAnswer result = applyTextRules(answer.view());
+            if (result.refusal == AnswerRefusal::None) {
+                return std::move(result.text);
+            }
+            showRefusal(console, result.refusal);
         }
-        showRefusal(console, result.refusal);
-    }
+    });
 }
 
 Number enterNumber(Console& console, const TextValue& prompt, std::source_location where) {
-    for (;;) {
-        const TextValue answer = askOnce(console, prompt, where);
-        const NumberAnswer result = applyNumberRules(answer.view());
-        if (result.refusal == AnswerRefusal::None) {
-            return result.value;
+    return reportedAt(where, [&] {
+        for (;;) {
+            const TextValue answer = askOnce(console, prompt);
+            const NumberAnswer result = applyNumberRules(answer.view());
+            if (result.refusal == AnswerRefusal::None) {
+                return result.value;
+            }
+            showRefusal(console, result.refusal);
         }
-        showRefusal(console, result.refusal);
-    }
+    });
 }
 
 }  // namespace renumber

@@ -4,9 +4,11 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
-#include "services/console/console_test_support.h"
 #include "services/errors/run_error.h"
+#include "support/raised_code.h"
+#include "support/test_console.h"
 
 namespace renumber {
 namespace {
@@ -77,36 +79,71 @@ TEST(RedirectedDialogue, TextRefusalAsksAgain) {
     EXPECT_EQ(t.streams.output(), "F: a,b\r\n\r\nRedo from start\r\nF: \"a,b\"\r\n");
 }
 
-TEST(RedirectedDialogue, LineFeedsAreIgnoredSoCrLfAnswersWork) {
+TEST(RedirectedDialogue, AnswersEndInCarriageReturnLineFeedOrBothAndNothingAfterIsTaken) {
+    struct Case {
+        std::string input;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {"OLD.GPS\rNEW.GPS\r\rNEXT\r", {"OLD.GPS", "NEW.GPS", ""}},
+        {"OLD.GPS\nNEW.GPS\n\nNEXT\n", {"OLD.GPS", "NEW.GPS", ""}},
+        {"OLD.GPS\r\nNEW.GPS\r\n\r\nNEXT\r\n", {"OLD.GPS", "NEW.GPS", ""}},
+        {"OLD.GPS\r\nNEW.GPS\n\rNEXT", {"OLD.GPS", "NEW.GPS", ""}},
+        {"A\n\rNEXT", {"A", ""}},         // 10 then 13: two line ends
+        {"A\r\r\nNEXT", {"A", ""}},      // 13, then 13 10
+        {"A\n\nNEXT", {"A", ""}},         // 10, 10
+        {"A\r\n\nNEXT", {"A", ""}},      // 13 10, then 10
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.input));
+        TestConsole t = bothRedirected(c.input);
+        std::string transcript;
+        for (const std::string& answer : c.answers) {
+            EXPECT_EQ(enterText(t.console, text("A: ")).view(), answer);
+            transcript += "A: " + answer + "\r\n";
+        }
+        EXPECT_EQ(t.streams.output(), transcript);
+        EXPECT_TRUE(t.streams.remainingInput().starts_with("NEXT")) << t.streams.remainingInput();
+    }
+}
+
+TEST(RedirectedDialogue, ALineFeedThatComesLateStillBelongsToItsCarriageReturn) {
+    // Nothing is ever waiting: each 10 after a 13 is there only when the next answer is read.
     TestConsole t = bothRedirected("OLD.GPS\r\nNEW.GPS\r\n");
+    t.streams.setInputSlow(true);
     EXPECT_EQ(enterText(t.console, text("A: ")), text("OLD.GPS"));
+    EXPECT_EQ(t.streams.remainingInput(), "\nNEW.GPS\r\n");  // not waited for
     EXPECT_EQ(enterText(t.console, text("B: ")), text("NEW.GPS"));
+    EXPECT_EQ(t.streams.remainingInput(), "\n");
     EXPECT_EQ(t.streams.output(), "A: OLD.GPS\r\nB: NEW.GPS\r\n");
+}
+
+TEST(RedirectedDialogue, OnlyOneLateLineFeedBelongsToTheCarriageReturn) {
+    // The refused answer's 13 10 counts as one end too; the second 10 after "a,b" ends an
+    // empty answer.
+    TestConsole t = bothRedirected("a,b\r\n\"a,b\"\r\n\nB\r");
+    t.streams.setInputSlow(true);
+    EXPECT_EQ(enterText(t.console, text("F: ")), text("a,b"));
+    EXPECT_EQ(enterText(t.console, text("G: ")), text(""));
+    EXPECT_EQ(enterText(t.console, text("H: ")), text("B"));
+    EXPECT_EQ(t.streams.output(), "F: a,b\r\n\r\nRedo from start\r\nF: \"a,b\"\r\nG: \r\nH: B\r\n");
 }
 
 TEST(RedirectedDialogue, InputThatEndsStopsWithInputPastEndOfFile) {
     for (const std::string input : {"", "OLD.GPS", "a,b\r"}) {
         SCOPED_TRACE(input);
         TestConsole t = bothRedirected(input);
-        try {
-            (void)enterText(t.console, text("A: "));
-            ADD_FAILURE() << "no error";
-        } catch (const RunError& error) {
-            EXPECT_EQ(error.code, ErrorCode::InputPastEndOfFile);
-        }
+        EXPECT_EQ(testing::raisedCode([&] { (void)enterText(t.console, text("A: ")); }),
+                  ErrorCode::InputPastEndOfFile);
     }
 }
 
 TEST(RedirectedDialogue, EndOfInputNamesTheCallerOfTheQuestion) {
     TestConsole t = bothRedirected("");
     const auto here = std::source_location::current();
-    try {
-        (void)enterNumber(t.console, text("N: "));  // the line after `here`
-        ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.where.line(), here.line() + 2);
-        EXPECT_STREQ(error.where.file_name(), here.file_name());
-    }
+    const RunError error = testing::raisedError([&] { (void)enterNumber(t.console, text("N: ")); });
+    EXPECT_EQ(error.where.line(), here.line() + 1);
+    EXPECT_STREQ(error.where.file_name(), here.file_name());
 }
 
 TEST(RedirectedDialogue, SpecialBytesOfStandardInput) {
@@ -136,7 +173,7 @@ TEST(RedirectedDialogue, ControlBytesEditTheAnswer) {
         {"ab\x14\x14" "c\r", "abc"},            // Ctrl+T twice
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.input));
+        SCOPED_TRACE(::testing::PrintToString(c.input));
         TestConsole t = bothRedirected(c.input);
         EXPECT_EQ(enterText(t.console, text("")).view(), c.answer);
     }
@@ -147,7 +184,7 @@ TEST(RedirectedDialogue, BreakByteWritesBreakAfterThePromptThenEnds) {
     TestConsole t = bothRedirected("12\x03" "34\r");
     EXPECT_THROW((void)enterNumber(t.console, text("STARTING LINE NUMBER: ")), RunBreak);
     EXPECT_EQ(t.streams.output(), "STARTING LINE NUMBER: *Break*");
-    EXPECT_EQ(t.streams.remainingInput(), "");
+    EXPECT_EQ(t.streams.remainingInput(), "34\r");  // left for whoever reads next
 }
 
 TEST(RedirectedDialogue, AnAnswerNeverPassesTwoHundredFiftyFiveBytes) {
@@ -222,7 +259,7 @@ TEST(OutputRedirectedDialogue, TheBellOfARefusedKeyIsAByteOfTheStream) {
 // ---- Only standard input redirected: the screen shows everything ----
 
 TEST(InputRedirectedDialogue, AnswersAreShownAsIfTyped) {
-    TestConsole t(ConsoleSetup().inputFromStreams("OLD.GPS\r12x\r3\r"));
+    TestConsole t(ConsoleSetup().inputFromStreams("OLD.GPS\n12x\r\n3\r"));
     EXPECT_EQ(enterText(t.console, text("ENTER OLD FILE SPEC: ")), text("OLD.GPS"));
     EXPECT_EQ(enterNumber(t.console, text("N: ")), 3.0f);
     EXPECT_EQ(t.terminal.trimmedRow(1), "ENTER OLD FILE SPEC: OLD.GPS");
@@ -294,12 +331,23 @@ TEST_F(ScreenDialogueTest, BreakAfterTheAnswerThenTheEndingsKeyWait) {
     EXPECT_THROW((void)enterNumber(t.console, text("STARTING LINE NUMBER: ")), RunBreak);
     EXPECT_EQ(t.terminal.trimmedRow(1), "STARTING LINE NUMBER: 12*Break*");
     EXPECT_EQ(t.terminal.keysLeft(), 0U);
-    EXPECT_TRUE(inputAndOutputAreConsole(t.console));
+    EXPECT_TRUE(keyWaitAtEnd(t.console));
     writeStandardOutput(t.console, "\r\nHit any key to return to system");
     t.terminal.pressKey(character('q'));
     waitForAnyKey(t.console);
     EXPECT_EQ(t.terminal.trimmedRow(2), "Hit any key to return to system");
     EXPECT_EQ(t.terminal.cursorShape(), CursorShape::Hidden);
+}
+
+TEST_F(ScreenDialogueTest, EveryKeyIsAwaitedWithTheScreenUpToDate) {
+    t.terminal.setTypingSlow(true);
+    press(t.terminal, typed("ab"));
+    press(t.terminal, {key(KeyName::Home), key(KeyName::Insert), character('x'), enterKey});
+    EXPECT_EQ(enterText(t.console, text("PROMPT: ")), text("xab"));
+    t.terminal.pressKey(character('q'));
+    waitForAnyKey(t.console);
+    EXPECT_EQ(t.terminal.keysLeft(), 0U);
+    EXPECT_EQ(t.terminal.keyReadsBeforeFlush(), 0);
 }
 
 TEST(FinalKeyWait, DiscardsTypeAheadAndTakesOneKey) {

@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::uint8_t typedByteForZero = 254;  // byte 0 of standard input types this
 constexpr std::uint8_t bellByte = 254;          // and this byte of standard input only rings
+constexpr std::uint8_t lineFeed = 10;           // ends an answer from standard input, as 13 does
 
 EntryAction actionForControl(std::uint8_t code) {
     switch (code) {
@@ -57,7 +58,6 @@ EntryKey entryKeyFor(Key key) {
         case KeyName::CtrlEnd: return {EntryAction::DeleteToEnd};
         case KeyName::Insert: return {EntryAction::SwitchInsert};
         case KeyName::Function: return {EntryAction::FunctionKey};
-        case KeyName::CtrlBreak: return {EntryAction::Break};
         case KeyName::Up:
         case KeyName::Down:
         case KeyName::PageUp:
@@ -79,6 +79,9 @@ EntryKey entryKeyForByte(std::uint8_t byte) {
     }
     if (byte == bellByte) {
         return {EntryAction::Bell};
+    }
+    if (byte == lineFeed) {
+        return {EntryAction::Finish};
     }
     return characterKey(byte);
 }

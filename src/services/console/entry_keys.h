@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "services/console/terminal.h"
+#include "services/terminal/keyboard.h"
 
 namespace renumber {
 

@@ -13,7 +13,7 @@ TEST(EntryKeys, BytesOfStandardInput) {
         EntryKey expected;
     };
     const Case cases[] = {
-        {13, {EntryAction::Finish}},     {10, {EntryAction::Nothing}},     {8, {EntryAction::Backspace}},
+        {13, {EntryAction::Finish}},     {10, {EntryAction::Finish}},      {8, {EntryAction::Backspace}},
         {9, {EntryAction::Tab}},         {27, {EntryAction::Clear}},       {21, {EntryAction::Clear}},
         {3, {EntryAction::Break}},       {29, {EntryAction::Left}},        {28, {EntryAction::Right}},
         {11, {EntryAction::Home}},       {14, {EntryAction::End}},         {2, {EntryAction::WordLeft}},
@@ -32,9 +32,9 @@ TEST(EntryKeys, BytesOfStandardInput) {
     }
 }
 
-TEST(EntryKeys, KeyboardDiffersFromTheStreamOnlyAtZeroAnd254) {
+TEST(EntryKeys, KeyboardDiffersFromTheStreamOnlyAtZeroTenAnd254) {
     for (unsigned code = 1; code < 256; ++code) {
-        if (code == 254) {
+        if (code == 10 || code == 254) {
             continue;
         }
         SCOPED_TRACE(code);
@@ -43,6 +43,8 @@ TEST(EntryKeys, KeyboardDiffersFromTheStreamOnlyAtZeroAnd254) {
     }
     EXPECT_EQ(entryKeyFor(Key{KeyName::Character, 254}), (EntryKey{EntryAction::Type, 254}));
     EXPECT_EQ(entryKeyFor(Key{KeyName::Character, 0}).action, EntryAction::Bell);  // Ctrl+2
+    // Ctrl+J at the keyboard does nothing; a script's 10 ends the answer.
+    EXPECT_EQ(entryKeyFor(Key{KeyName::Character, 10}).action, EntryAction::Nothing);
 }
 
 TEST(EntryKeys, NamedKeys) {
@@ -56,7 +58,7 @@ TEST(EntryKeys, NamedKeys) {
         {KeyName::End, EntryAction::End},                {KeyName::CtrlLeft, EntryAction::WordLeft},
         {KeyName::CtrlRight, EntryAction::WordRight},    {KeyName::CtrlEnd, EntryAction::DeleteToEnd},
         {KeyName::Insert, EntryAction::SwitchInsert},    {KeyName::Function, EntryAction::FunctionKey},
-        {KeyName::CtrlBreak, EntryAction::Break},        {KeyName::Ignored, EntryAction::Ignore},
+        {KeyName::Ignored, EntryAction::Ignore},
         {KeyName::Up, EntryAction::Bell},                {KeyName::Down, EntryAction::Bell},
         {KeyName::PageUp, EntryAction::Bell},            {KeyName::PageDown, EntryAction::Bell},
         {KeyName::CtrlHome, EntryAction::Bell},          {KeyName::CtrlPageUp, EntryAction::Bell},

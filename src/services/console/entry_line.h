@@ -2,17 +2,16 @@
 // The entry line editor: one answer typed after a prompt, edited with the keys of the key
 // table and given back when Enter is pressed.
 
-#include <source_location>
-
-#include "services/console/console_state.h"
+#include "services/console/console.h"
 #include "services/text/text_value.h"
 
 namespace renumber {
 
 /// Reads one answer of 0 to 255 bytes from the cursor on. On return the screen cursor stands
 /// where it was when Enter was pressed, and a redirected standard output has received the
-/// answer (without a line end). Ctrl+C writes "*Break*" after the answer and calls breakRun;
-/// input that ends raises "Input past end of file" at `where`.
-TextValue readEntry(Console& console, std::source_location where = std::source_location::current());
+/// answer (without a line end). From a redirected standard input a 13, a 10 or a 13 10 ends
+/// the answer, and no byte after it is taken. Ctrl+C writes "*Break*" after the answer and
+/// calls breakRun; input that ends raises "Input past end of file".
+TextValue readEntry(Console& console);
 
 }  // namespace renumber

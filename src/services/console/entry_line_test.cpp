@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "services/console/console_test_support.h"
 #include "services/console/entry_line.h"
-#include "services/console/screen_output.h"
 #include "services/errors/run_error.h"
+#include "support/raised_code.h"
+#include "support/test_console.h"
 
 namespace renumber {
 namespace {
@@ -238,16 +238,13 @@ TEST_F(EntryTest, KeyLabelRowComesAndGoesWithCtrlT) {
 }
 
 TEST_F(EntryTest, CtrlCWritesBreakAfterTheWholeAnswer) {
-    for (const Key breakKey : {ctrl('C'), key(KeyName::CtrlBreak)}) {
-        TestConsole fresh;
-        writeText(fresh.console, "STARTING LINE NUMBER: ");
-        press(fresh.terminal, typed("12") + keys({key(KeyName::Home), breakKey}) + typed("typed ahead"));
-        EXPECT_THROW((void)readEntry(fresh.console), RunBreak);
-        EXPECT_EQ(fresh.terminal.trimmedRow(1), "STARTING LINE NUMBER: 12*Break*");
-        EXPECT_EQ(fresh.terminal.trimmedRow(2), "");
-        EXPECT_EQ(fresh.terminal.keysLeft(), 0U);
-        EXPECT_EQ(fresh.cursor(), (CellPosition{1, 32}));
-    }
+    writeText(t.console, "STARTING LINE NUMBER: ");
+    press(t.terminal, typed("12") + keys({key(KeyName::Home), ctrl('C')}) + typed("typed ahead"));
+    EXPECT_THROW((void)readEntry(t.console), RunBreak);
+    EXPECT_EQ(t.terminal.trimmedRow(1), "STARTING LINE NUMBER: 12*Break*");
+    EXPECT_EQ(t.terminal.trimmedRow(2), "");
+    EXPECT_EQ(t.terminal.keysLeft(), 0U);
+    EXPECT_EQ(t.cursor(), (CellPosition{1, 32}));
 }
 
 TEST_F(EntryTest, BreakAfterAnAnswerEndingInTheLastColumn) {
@@ -260,12 +257,7 @@ TEST_F(EntryTest, BreakAfterAnAnswerEndingInTheLastColumn) {
 TEST_F(EntryTest, EndOfKeysPutsTheCursorAtTheEndAndRaises) {
     writeText(t.console, "P: ");
     press(t.terminal, typed("abc") + keys({key(KeyName::Home)}));
-    try {
-        (void)readEntry(t.console);
-        ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.code, ErrorCode::InputPastEndOfFile);
-    }
+    EXPECT_EQ(testing::raisedCode([&] { (void)readEntry(t.console); }), ErrorCode::InputPastEndOfFile);
     EXPECT_EQ(t.cursor(), (CellPosition{1, 7}));
     EXPECT_EQ(t.terminal.cursorShape(), CursorShape::Hidden);
 }
@@ -352,7 +344,7 @@ TEST(EntryOnOddScreens, LongAnswersStayOnTheScreen) {
         int height;
     };
     for (const Size s : {Size{1, 1}, Size{1, 2}, Size{2, 1}, Size{80, 1}, Size{80, 2}, Size{5, 3}, Size{255, 255}}) {
-        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
+        SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height);
         TestConsole t(ConsoleSetup().size(s.width, s.height).startAt(s.height, s.width));
         writeText(t.console, "PROMPT: ");
         press(t.terminal, typed(std::string(255, 'a')) +

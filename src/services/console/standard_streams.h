@@ -1,6 +1,8 @@
 #pragma once
 // Standard input and standard output as byte streams, for the times they are not the
-// console. Output is collected and written in blocks; a failed write is dropped silently.
+// console. Input is taken a byte at a time and never read ahead, so whatever the dialogue
+// does not take stays for the next reader; output is collected and written in blocks, and a
+// failed write is dropped silently.
 
 #include <cstdint>
 #include <memory>
@@ -13,12 +15,14 @@ class StandardStreams {
 public:
     virtual ~StandardStreams() = default;
 
-    /// The next byte of standard input; nullopt when it has ended (or can no longer be read).
+    /// The next byte of standard input, waiting for it; nullopt when the input has ended (or
+    /// can no longer be read).
     virtual std::optional<std::uint8_t> readByte() = 0;
-    /// A byte can be read without waiting: one is buffered, or the input is readable.
+    /// A byte can be read without waiting (or the input has ended).
     virtual bool byteWaiting() = 0;
-    /// Drops the input bytes read ahead but not yet taken.
-    virtual void discardBuffered() = 0;
+    /// Takes the next byte if it is `byte` and is already there. Never waits, and leaves any
+    /// other byte in the input.
+    virtual bool takeWaitingByte(std::uint8_t byte) = 0;
 
     /// Adds bytes to standard output; they may stay collected until flush().
     virtual void write(std::string_view bytes) = 0;

@@ -1,7 +1,12 @@
-// Standard input read in blocks, standard output collected and written in blocks. A
-// redirected output that fails (a closed pipe, a full disk) is dropped without a word.
+// Standard input taken a byte at a time, standard output collected and written in blocks.
+// The input is never read ahead: a script that shares it with the next command leaves that
+// command every byte after the last answer. A redirected output that fails (a closed pipe, a
+// full disk) is dropped without a word.
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,27 +21,79 @@ namespace {
 
 constexpr std::size_t blockSize = 4096;
 
+// How the next byte of the input can be looked at without taking it.
+enum class InputKind { Seekable, Pipe, Socket, Other };
+
+InputKind kindOf(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        return InputKind::Other;
+    }
+    if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) {
+        return InputKind::Seekable;
+    }
+    if (S_ISFIFO(status.st_mode)) {
+        return InputKind::Pipe;
+    }
+    if (S_ISSOCK(status.st_mode)) {
+        return InputKind::Socket;
+    }
+    return InputKind::Other;
+}
+
+std::optional<std::uint8_t> peekAtOffset(int descriptor) {
+    const off_t offset = ::lseek(descriptor, 0, SEEK_CUR);
+    unsigned char byte = 0;
+    if (offset < 0 || ::pread(descriptor, &byte, 1, offset) != 1) {
+        return std::nullopt;
+    }
+    return byte;
+}
+
+std::optional<std::uint8_t> peekSocket(int descriptor) {
+    unsigned char byte = 0;
+    if (::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 1) {
+        return std::nullopt;
+    }
+    return byte;
+}
+
 class DescriptorStreams final : public StandardStreams {
 public:
-    DescriptorStreams(int input, int output) : input_(input), output_(output) {}
-    ~DescriptorStreams() override { flush(); }
+    DescriptorStreams(int input, int output) : input_(input), output_(output), inputKind_(kindOf(input)) {}
+    ~DescriptorStreams() override {
+        flush();
+        for (int end : copyPipe_) {
+            if (end >= 0) {
+                ::close(end);
+            }
+        }
+    }
 
     std::optional<std::uint8_t> readByte() override {
-        if (position_ == filled_ && !fill()) {
+        for (;;) {
+            unsigned char byte = 0;
+            const ssize_t n = ::read(input_, &byte, 1);
+            if (n == 1) {
+                return byte;
+            }
+            // A signal that raced the end of the input still ends the run as a signal.
+            checkForSignal();
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
             return std::nullopt;
         }
-        return static_cast<std::uint8_t>(buffer_[position_++]);
     }
 
     bool byteWaiting() override {
-        if (position_ < filled_) {
-            return true;
-        }
         pollfd descriptor{input_, POLLIN, 0};
         return ::poll(&descriptor, 1, 0) > 0;
     }
 
-    void discardBuffered() override { position_ = filled_; }
+    bool takeWaitingByte(std::uint8_t byte) override {
+        return peekWaitingByte() == byte && readByte() == byte;
+    }
 
     void write(std::string_view bytes) override {
         if (broken_) {
@@ -67,29 +124,40 @@ public:
     }
 
 private:
-    // Reads the next block; false at the end of the input or when it cannot be read.
-    bool fill() {
-        for (;;) {
-            const ssize_t n = ::read(input_, buffer_, sizeof buffer_);
-            if (n > 0) {
-                position_ = 0;
-                filled_ = static_cast<std::size_t>(n);
-                return true;
-            }
-            // A signal that raced the end of the input still ends the run as a signal.
-            checkForSignal();
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            return false;
+    // The next byte if it is already there, left in the input; nullopt when none is waiting
+    // or the input cannot be looked at.
+    std::optional<std::uint8_t> peekWaitingByte() {
+        switch (inputKind_) {
+            case InputKind::Seekable: return peekAtOffset(input_);
+            case InputKind::Pipe: return peekPipe();
+            case InputKind::Socket: return peekSocket(input_);
+            case InputKind::Other: break;
         }
+        return std::nullopt;
+    }
+
+    // A pipe cannot give a byte back. tee copies the head of the pipe into a private pipe of
+    // our own without taking it from the input, and does not wait when the pipe is empty.
+    std::optional<std::uint8_t> peekPipe() {
+#if defined(__linux__)
+        if (copyPipe_[0] < 0 && ::pipe2(copyPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+            copyPipe_[0] = copyPipe_[1] = -1;
+            return std::nullopt;
+        }
+        unsigned char byte = 0;
+        if (::tee(input_, copyPipe_[1], 1, SPLICE_F_NONBLOCK) != 1 || ::read(copyPipe_[0], &byte, 1) != 1) {
+            return std::nullopt;
+        }
+        return byte;
+#else
+        return std::nullopt;
+#endif
     }
 
     int input_;
     int output_;
-    char buffer_[blockSize];
-    std::size_t position_ = 0;
-    std::size_t filled_ = 0;
+    InputKind inputKind_;
+    int copyPipe_[2] = {-1, -1};
     std::string pending_;
     bool broken_ = false;
 };

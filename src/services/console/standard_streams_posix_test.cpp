@@ -1,9 +1,13 @@
 // The standard streams over real descriptors: pipes stand in for standard input and output.
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -59,7 +63,7 @@ TEST(DescriptorStreams, ReadsBytesUntilTheInputEnds) {
     input.put(std::string("a\0\xff", 3));
     EXPECT_TRUE(streams->byteWaiting());
     EXPECT_EQ(streams->readByte(), std::uint8_t{'a'});
-    EXPECT_TRUE(streams->byteWaiting());  // buffered now
+    EXPECT_TRUE(streams->byteWaiting());
     EXPECT_EQ(streams->readByte(), std::uint8_t{0});
     EXPECT_EQ(streams->readByte(), std::uint8_t{255});
     input.closeWrite();
@@ -67,16 +71,124 @@ TEST(DescriptorStreams, ReadsBytesUntilTheInputEnds) {
     EXPECT_EQ(streams->readByte(), std::nullopt);
 }
 
-TEST(DescriptorStreams, DiscardDropsWhatWasReadAhead) {
-    Pipe input;
+// The kinds of standard input a script gives: a file, a pipe (also a here-document), a socket.
+// `put` adds bytes at the end while the input is open; nothing is taken from it but by the
+// streams, so `rest` tells exactly what they left for the next reader.
+class Input {
+public:
+    virtual ~Input() = default;
+    virtual int descriptor() const = 0;
+    virtual void put(std::string_view bytes) = 0;
+    virtual std::string rest() = 0;
+};
+
+// An input read through one descriptor and written through another, both its own.
+class TwoEndedInput : public Input {
+public:
+    ~TwoEndedInput() override {
+        ::close(writer_);
+        ::close(reader_);
+    }
+    int descriptor() const override { return reader_; }
+    void put(std::string_view bytes) override {
+        ASSERT_EQ(::write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    std::string rest() override {
+        std::string bytes;
+        char block[256];
+        for (ssize_t n; (n = readWaiting(block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
+        return bytes;
+    }
+
+protected:
+    TwoEndedInput(int reader, int writer) : reader_(reader), writer_(writer) {}
+    virtual ssize_t readWaiting(char* block, std::size_t size) = 0;
+
+    int reader_ = -1;
+    int writer_ = -1;
+};
+
+// An unlinked temporary file, open once for writing and once for reading.
+class FileInput final : public TwoEndedInput {
+public:
+    FileInput() : TwoEndedInput(-1, -1) {
+        std::string name = (std::filesystem::temp_directory_path() / "renumber-input-XXXXXX").string();
+        writer_ = ::mkstemp(name.data());
+        reader_ = ::open(name.c_str(), O_RDONLY);
+        ::unlink(name.c_str());
+    }
+
+private:
+    ssize_t readWaiting(char* block, std::size_t size) override { return ::read(reader_, block, size); }
+};
+
+class PipeInput final : public Input {
+public:
+    int descriptor() const override { return pipe_.readEnd; }
+    void put(std::string_view bytes) override { pipe_.put(bytes); }
+    std::string rest() override { return pipe_.drain(); }
+
+private:
+    Pipe pipe_;
+};
+
+class SocketInput final : public TwoEndedInput {
+public:
+    SocketInput() : TwoEndedInput(-1, -1) {
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        reader_ = ends[0];
+        writer_ = ends[1];
+    }
+
+private:
+    ssize_t readWaiting(char* block, std::size_t size) override {
+        return ::recv(reader_, block, size, MSG_DONTWAIT);
+    }
+};
+
+using MakeInput = std::unique_ptr<Input> (*)();
+
+class EveryInput : public ::testing::TestWithParam<MakeInput> {
+protected:
+    std::unique_ptr<Input> input = GetParam()();
     Pipe output;
-    auto streams = openDescriptorStreams(input.readEnd, output.writeEnd);
-    input.put("abc");
-    EXPECT_EQ(streams->readByte(), std::uint8_t{'a'});
-    streams->discardBuffered();
-    input.put("d");
-    EXPECT_EQ(streams->readByte(), std::uint8_t{'d'});
+    std::unique_ptr<StandardStreams> streams = openDescriptorStreams(input->descriptor(), output.writeEnd);
+};
+
+TEST_P(EveryInput, TakesOnlyTheBytesItReads) {
+    input->put("OLD.GPS\rNEW.GPS\r");
+    for (char expected : std::string_view("OLD.GPS\r")) {
+        EXPECT_EQ(streams->readByte(), static_cast<std::uint8_t>(expected));
+    }
+    EXPECT_EQ(input->rest(), "NEW.GPS\r");
 }
+
+TEST_P(EveryInput, TakesAWaitingByteOnlyWhenItIsTheOneAskedFor) {
+    input->put("\nX");
+    EXPECT_TRUE(streams->takeWaitingByte(10));
+    EXPECT_FALSE(streams->takeWaitingByte(10));  // an X is next: it stays
+    EXPECT_EQ(streams->readByte(), std::uint8_t{'X'});
+    input->put("\nY");
+    EXPECT_TRUE(streams->takeWaitingByte(10));
+    EXPECT_EQ(input->rest(), "Y");
+}
+
+TEST_P(EveryInput, NeverWaitsForAByteThatIsNotThere) {
+    // The writer stays: a wait here would never end.
+    EXPECT_FALSE(streams->takeWaitingByte(10));
+    input->put("\n");
+    EXPECT_TRUE(streams->takeWaitingByte(10));
+    EXPECT_FALSE(streams->takeWaitingByte(10));
+    EXPECT_EQ(input->rest(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EveryInput,
+    ::testing::Values<MakeInput>([]() -> std::unique_ptr<Input> { return std::make_unique<FileInput>(); },
+                                 []() -> std::unique_ptr<Input> { return std::make_unique<PipeInput>(); },
+                                 []() -> std::unique_ptr<Input> { return std::make_unique<SocketInput>(); }),
+    [](const auto& info) { return std::string(info.index == 0 ? "File" : info.index == 1 ? "Pipe" : "Socket"); });
 
 TEST(DescriptorStreams, OutputIsCollectedUntilFlushOrAFullBlock) {
     Pipe input;

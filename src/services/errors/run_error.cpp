@@ -2,6 +2,10 @@
 
 namespace renumber {
 
+void raiseRunError(ErrorCode code) {
+    throw RunError{code, {}};
+}
+
 void raiseRunError(ErrorCode code, std::source_location where) {
     throw RunError{code, where};
 }

@@ -36,20 +36,38 @@ enum class ErrorCode : std::int16_t {
 /// Thrown by raiseRunError: the run ends with the error report of `code`.
 struct RunError {
     ErrorCode code;
+    /// The statement of the program whose call failed, which the report's address names.
     std::source_location where;
 };
 
 /// Thrown by breakRun: Ctrl+C while an answer was typed; "*Break*" is already shown.
 struct RunBreak {};
 
-/// Thrown when a terminating signal (SIGTERM, SIGHUP, SIGINT) was received.
+/// Thrown when a signal that ends the run (SIGTERM, SIGHUP, SIGINT and the like) was received.
 struct RunSignal {
     int signalNumber;
 };
 
-/// Ends the run with the error report of `code`; `where` names the failing call site.
-[[noreturn]] void raiseRunError(ErrorCode code,
-                                std::source_location where = std::source_location::current());
+/// Ends the run with the error report of `code`. The operation the program called names the
+/// statement (reportedAt); inside the services nobody knows it.
+[[noreturn]] void raiseRunError(ErrorCode code);
+/// The same where the statement is known: in an operation the program calls, or in the
+/// program itself.
+[[noreturn]] void raiseRunError(ErrorCode code, std::source_location where);
+
+/// Carries out `operation` for the statement at `where`: a RunError raised anywhere inside it
+/// names that statement. The operations the program calls take `where` as a defaulted
+/// argument, so it is the program's own statement; when one of them calls another, the
+/// outer one names the statement last. Costs nothing while nothing is raised.
+template <typename Operation>
+decltype(auto) reportedAt(std::source_location where, Operation&& operation) {
+    try {
+        return operation();
+    } catch (RunError& error) {
+        error.where = where;
+        throw;
+    }
+}
 
 /// Ends the run as a break. The caller has already written "*Break*".
 [[noreturn]] void breakRun();

@@ -5,8 +5,11 @@
 
 namespace renumber {
 
-/// Installs handlers for SIGTERM, SIGHUP and SIGINT (without SA_RESTART, so a blocking
-/// read or write returns EINTR) and ignores SIGPIPE. Call once at start.
+/// Every signal whose default action ends the process gets a handler: the crash signals (below)
+/// the emergency restore, all others (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, the real-time
+/// signals and the rest) one that records the signal, without SA_RESTART so that a blocking
+/// read or write returns EINTR; one of these that was ignored at start stays ignored. SIGPIPE
+/// is ignored. Call once at start.
 void installSignalHandlers();
 
 /// The signal received and not yet acted on, or 0.
@@ -25,9 +28,9 @@ public:
     SignalHold& operator=(const SignalHold&) = delete;
 };
 
-/// Registers a function that restores the terminal; it is run, async-signal-safely, from
-/// the handlers of fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) before the
-/// signal's default action. Pass nullptr to remove it.
+/// Registers a function that restores the terminal; it is run, async-signal-safely, from the
+/// handlers of the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS)
+/// before the signal's default action. Pass nullptr to remove it.
 void setEmergencyRestore(void (*restore)() noexcept) noexcept;
 
 }  // namespace renumber

@@ -4,8 +4,8 @@
 
 namespace renumber {
 
-InputBlock lendInputBlock(FileTable& files, Whole fileNumber) {
-    OpenFile& file = openFileFor(files, fileNumber, Direction::Reading, std::source_location::current());
+InputBlock lendInputBlock(FileTable& files, int fileNumber) {
+    OpenFile& file = openFileFor(files, fileNumber, Direction::Reading);
     InputBlock block{&file, file.block.get(), file.position, file.fill, file.blockCapacity, file.blocksFetched};
     if (file.target != FileTarget::DiskFile || file.atEnd) block.fill = block.position;
     return block;
@@ -15,8 +15,8 @@ void deliverInput(const InputBlock& block, std::size_t position) noexcept {
     block.file->position = position;
 }
 
-OutputBlock lendOutputBlock(FileTable& files, Whole fileNumber) {
-    OpenFile& file = openFileFor(files, fileNumber, Direction::Writing, std::source_location::current());
+OutputBlock lendOutputBlock(FileTable& files, int fileNumber) {
+    OpenFile& file = openFileFor(files, fileNumber, Direction::Writing);
     OutputBlock block{&file, file.block.get(), file.fill, file.blockCapacity};
     if (file.target != FileTarget::DiskFile) block.capacity = block.fill;
     return block;

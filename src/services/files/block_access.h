@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "services/text/text_value.h"
-
 namespace renumber {
 
 struct FileTable;
@@ -36,13 +34,13 @@ struct OutputBlock {
 
 /// The block of `fileNumber`, open for reading. Nothing is lent (position equals fill) unless
 /// it is a disk file that has not met its end.
-InputBlock lendInputBlock(FileTable& files, Whole fileNumber);
+InputBlock lendInputBlock(FileTable& files, int fileNumber);
 /// The bytes before `position` have been delivered.
 void deliverInput(const InputBlock& block, std::size_t position) noexcept;
 
 /// The block of `fileNumber`, open for writing. No room is lent (capacity equals fill) unless
 /// it is a disk file.
-OutputBlock lendOutputBlock(FileTable& files, Whole fileNumber);
+OutputBlock lendOutputBlock(FileTable& files, int fileNumber);
 /// The block now holds `fill` bytes; the caller never goes beyond its capacity.
 void storeOutput(const OutputBlock& block, std::size_t fill) noexcept;
 

@@ -71,21 +71,21 @@ void startFrom(NameBuilder& builder, std::string_view directory) {
     builder.inheritedParts = builder.partStarts.size();
 }
 
-void checkRoom(const NameBuilder& builder, std::size_t added, std::source_location where) {
+void checkRoom(const NameBuilder& builder, std::size_t added) {
     if (builder.name.size() + added > maxCanonicalNameLength) {
-        raiseRunError(ErrorCode::BadFileName, where);
+        raiseRunError(ErrorCode::BadFileName);
     }
 }
 
 // One typed part: checked byte by byte, then appended, or resolved when it is "." or "..".
-void takePart(NameBuilder& builder, std::string_view part, std::source_location where) {
+void takePart(NameBuilder& builder, std::string_view part) {
     for (char c : part) {
-        if (isRefused(c)) raiseRunError(ErrorCode::BadFileName, where);
+        if (isRefused(c)) raiseRunError(ErrorCode::BadFileName);
     }
-    checkRoom(builder, 1 + part.size(), where);
+    checkRoom(builder, 1 + part.size());
     if (part == ".") return;
     if (part == "..") {
-        if (builder.partStarts.empty()) raiseRunError(ErrorCode::BadFileName, where);
+        if (builder.partStarts.empty()) raiseRunError(ErrorCode::BadFileName);
         builder.name.resize(builder.partStarts.back());
         builder.partStarts.pop_back();
         builder.inheritedParts = std::min(builder.inheritedParts, builder.partStarts.size());
@@ -98,12 +98,12 @@ std::string_view lastPart(const NameBuilder& builder) {
     return std::string_view{builder.name}.substr(builder.partStarts.back() + 1);
 }
 
-std::string currentDirectoryName(FileSystem& fileSystem, std::source_location where) {
+std::string currentDirectoryName(FileSystem& fileSystem) {
     DirectoryResult directory = fileSystem.currentDirectory();
     // A directory that has been removed, or one the system cannot name from the root,
     // is treated as the missing drive of a relative name.
     if (directory.fault != FileFault::None || directory.name.empty() || directory.name[0] != '/') {
-        raiseRunError(ErrorCode::DeviceUnavailable, where);
+        raiseRunError(ErrorCode::DeviceUnavailable);
     }
     return std::move(directory.name);
 }
@@ -122,31 +122,31 @@ ReservedDevice reservedDeviceOf(std::string_view spec) noexcept {
     return ReservedDevice::None;
 }
 
-FileName canonicalFileName(FileSystem& fileSystem, std::string_view spec, std::source_location where) {
+FileName canonicalFileName(FileSystem& fileSystem, std::string_view spec) {
     if (const ReservedDevice device = reservedDeviceOf(spec); device != ReservedDevice::None) {
         return FileName{device, {}};
     }
-    if (spec.empty()) raiseRunError(ErrorCode::BadFileNameOrNumber, where);
+    if (spec.empty()) raiseRunError(ErrorCode::BadFileNameOrNumber);
     // This platform has no drives, so a drive prefix names one that is not there.
     if (spec.size() >= 2 && spec[1] == ':' && isLetter(spec[0])) {
-        raiseRunError(ErrorCode::DeviceUnavailable, where);
+        raiseRunError(ErrorCode::DeviceUnavailable);
     }
     NameBuilder builder;
-    if (!isSeparator(spec[0])) startFrom(builder, currentDirectoryName(fileSystem, where));
+    if (!isSeparator(spec[0])) startFrom(builder, currentDirectoryName(fileSystem));
     std::size_t begin = 0;
     while (begin <= spec.size()) {
         std::size_t end = begin;
         while (end < spec.size() && !isSeparator(spec[end])) ++end;
         // Doubled separators, and the one that makes a name absolute, leave empty parts.
-        if (end > begin) takePart(builder, spec.substr(begin, end - begin), where);
+        if (end > begin) takePart(builder, spec.substr(begin, end - begin));
         begin = end + 1;
     }
     if (builder.partStarts.size() > builder.inheritedParts && hasWildcard(lastPart(builder))) {
-        raiseRunError(ErrorCode::BadFileName, where);
+        raiseRunError(ErrorCode::BadFileName);
     }
     // A spec that ends in a separator names a directory; the name says so to the system.
     if (isSeparator(spec.back()) && !builder.name.empty()) {
-        checkRoom(builder, 1, where);
+        checkRoom(builder, 1);
         builder.name += '/';
     }
     if (builder.name.empty()) builder.name.push_back('/');

@@ -3,7 +3,6 @@
 // canonical full name, which is what is opened and what the same-file test compares.
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -44,7 +43,6 @@ ReservedDevice reservedDeviceOf(std::string_view spec) noexcept;
 /// Raises "Bad file name or number" for an empty spec, "Device unavailable" for a drive
 /// prefix or a current directory that cannot be had, and "Bad file name" for a refused
 /// byte, ".." above the root, a wildcard in the last part or a name over 129 bytes.
-FileName canonicalFileName(FileSystem& fileSystem, std::string_view spec,
-                           std::source_location where = std::source_location::current());
+FileName canonicalFileName(FileSystem& fileSystem, std::string_view spec);
 
 }  // namespace renumber

@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "services/files/fake_file_system.h"
-#include "services/files/files_test_support.h"
+#include "support/fake_file_system.h"
+#include "support/raised_code.h"
+#include "support/recording_devices.h"
 
 namespace renumber::testing {
 namespace {
@@ -71,7 +72,7 @@ protected:
 };
 
 TEST_P(RefusedSpec, RaisesItsError) {
-    EXPECT_EQ(errorRaisedBy([&] { canonicalFileName(fs, GetParam().spec); }), GetParam().code);
+    EXPECT_EQ(raisedCode([&] { canonicalFileName(fs, GetParam().spec); }), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +107,7 @@ TEST(CanonicalNameMarks, EveryRefusedMarkIsRefusedAnywhereInTheName) {
     for (char mark : std::string("\"+,:;<=>[]|")) {
         for (const std::string& spec : {std::string(1, mark) + "X", "X" + std::string(1, mark), "D" + std::string(1, mark) + "/X"}) {
             if (spec.size() >= 2 && spec[1] == ':') continue;  // "X:" would be a drive
-            EXPECT_EQ(errorRaisedBy([&] { canonicalFileName(fs, spec); }), ErrorCode::BadFileName) << spec;
+            EXPECT_EQ(raisedCode([&] { canonicalFileName(fs, spec); }), ErrorCode::BadFileName) << spec;
         }
     }
 }
@@ -115,27 +116,27 @@ TEST(CanonicalNameLength, CountsTheCurrentDirectoryAndStopsAt129) {
     FakeFileSystem fs;
     fs.currentDirectoryName = "/work";  // 5 bytes, then "/" and the typed name
     EXPECT_EQ(canonicalFileName(fs, std::string(123, 'N')).canonicalName.size(), 129u);
-    EXPECT_EQ(errorRaisedBy([&] { canonicalFileName(fs, std::string(124, 'N')); }), ErrorCode::BadFileName);
+    EXPECT_EQ(raisedCode([&] { canonicalFileName(fs, std::string(124, 'N')); }), ErrorCode::BadFileName);
     EXPECT_EQ(canonicalFileName(fs, "/" + std::string(128, 'N')).canonicalName.size(), 129u);
     // The limit holds while the name is built, before ".." shortens it.
-    EXPECT_EQ(errorRaisedBy([&] { canonicalFileName(fs, std::string(123, 'N') + "/../M"); }),
+    EXPECT_EQ(raisedCode([&] { canonicalFileName(fs, std::string(123, 'N') + "/../M"); }),
               ErrorCode::BadFileName);
 }
 
 TEST(CanonicalNameDirectory, RelativeNameNeedsTheCurrentDirectory) {
     FakeFileSystem fs;
     fs.injectFault(FakeCall::CurrentDirectory, FileFault::NotFound, 0, 2);
-    EXPECT_EQ(errorRaisedBy([&] { canonicalFileName(fs, "MODEL.GPS"); }), ErrorCode::DeviceUnavailable);
+    EXPECT_EQ(raisedCode([&] { canonicalFileName(fs, "MODEL.GPS"); }), ErrorCode::DeviceUnavailable);
     EXPECT_EQ(canonicalFileName(fs, "/tmp/MODEL.GPS").canonicalName, "/tmp/MODEL.GPS");
     fs.currentDirectoryName = "(unreachable)/work";
-    EXPECT_EQ(errorRaisedBy([&] { canonicalFileName(fs, "MODEL.GPS"); }), ErrorCode::DeviceUnavailable);
+    EXPECT_EQ(raisedCode([&] { canonicalFileName(fs, "MODEL.GPS"); }), ErrorCode::DeviceUnavailable);
 }
 
 TEST(CanonicalNameDirectory, DotDotMayClimbIntoTheCurrentDirectory) {
     FakeFileSystem fs;
     fs.currentDirectoryName = "/a/b";
     EXPECT_EQ(canonicalFileName(fs, "../../c").canonicalName, "/c");
-    EXPECT_EQ(errorRaisedBy([&] { canonicalFileName(fs, "../../.."); }), ErrorCode::BadFileName);
+    EXPECT_EQ(raisedCode([&] { canonicalFileName(fs, "../../.."); }), ErrorCode::BadFileName);
     // A wildcard in the current directory's own name is not the typed name's.
     fs.currentDirectoryName = "/odd*dir";
     EXPECT_EQ(canonicalFileName(fs, ".").canonicalName, "/odd*dir");

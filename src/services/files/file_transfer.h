@@ -1,7 +1,7 @@
 #pragma once
 // What opening, reading, writing and closing share inside the file service.
 
-#include <source_location>
+#include <string>
 
 #include "services/errors/run_error.h"
 #include "services/files/file_faults.h"
@@ -12,31 +12,33 @@ namespace renumber {
 
 /// The file open as `fileNumber` in `direction`: "Bad file name or number" when no file is
 /// open under it, "Bad file mode" when it is open the other way. Inline: it runs for every line.
-inline OpenFile& openFileFor(FileTable& files, Whole fileNumber, Direction direction,
-                             std::source_location where) {
+inline OpenFile& openFileFor(FileTable& files, int fileNumber, Direction direction) {
     if (fileNumber < 1 || fileNumber > maxFileNumber || !files.files[fileNumber]) {
-        raiseRunError(ErrorCode::BadFileNameOrNumber, where);
+        raiseRunError(ErrorCode::BadFileNameOrNumber);
     }
     OpenFile& file = *files.files[fileNumber];
-    if (file.direction != direction) raiseRunError(ErrorCode::BadFileMode, where);
+    if (file.direction != direction) raiseRunError(ErrorCode::BadFileMode);
     return file;
 }
+
+/// Whether a file open in `files` has the canonical `name` (when not empty) or, unless it is a
+/// character device, the identity `status` tells.
+bool sameFileIsOpen(const FileTable& files, const std::string& name, const FileStatus& status);
 
 /// Where a transfer on `file` happens, for errorForFault.
 FaultSite transferSite(const OpenFile& file);
 
 /// Closes `file` at once, takes it out of `files`, and raises `code`.
-[[noreturn]] void closeAndRaise(FileTable& files, OpenFile& file, ErrorCode code,
-                                std::source_location where);
+[[noreturn]] void closeAndRaise(FileTable& files, OpenFile& file, ErrorCode code);
 
 /// Takes `handle`, just opened for `file`, into it: what the system says it is decides
 /// how its bytes move. A directory is refused with "Path/File access error", and when
 /// writing, a file already open under another name with "File already open"; either way
 /// the handle is closed first.
-void adoptOpenedHandle(FileTable& files, OpenFile& file, FileHandle handle, std::source_location where);
+void adoptOpenedHandle(FileTable& files, OpenFile& file, FileHandle handle);
 
 /// Writing: makes the cut if it is still pending, then passes on every byte in the block.
 /// A failure closes the file before it raises; a signal leaves it resumable.
-void passBlock(FileTable& files, OpenFile& file, std::source_location where);
+void passBlock(FileTable& files, OpenFile& file);
 
 }  // namespace renumber

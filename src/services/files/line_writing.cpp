@@ -1,6 +1,8 @@
 // Writing lines: into the block of a disk file, passed on when full; straight through to a
 // device, a whole line at a time.
 
+#include "services/files/line_writing.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -8,7 +10,6 @@
 #include "services/errors/signals.h"
 #include "services/files/console_devices.h"
 #include "services/files/file_transfer.h"
-#include "services/files/model_files.h"
 
 namespace renumber {
 
@@ -19,24 +20,10 @@ constexpr std::string_view lineEnd = "\r\n";
 // A device line is collected whole in the block, so it always fits.
 static_assert(diskBlockSize >= TextValue::maxLength + lineEnd.size());
 
-void cutIfPending(FileTable& files, OpenFile& file, std::source_location where) {
-    if (!file.cutPending) return;
-    if (file.truncatable) {
-        FileFault fault;
-        while ((fault = files.fileSystem.truncate(file.handle)) == FileFault::Interrupted) {
-            checkForSignal();
-        }
-        if (fault != FileFault::None) {
-            closeAndRaise(files, file, errorForFault(fault, transferSite(file)), where);
-        }
-    }
-    file.cutPending = false;
-}
-
-void putBytes(FileTable& files, OpenFile& file, std::string_view bytes, std::source_location where) {
+void putBytes(FileTable& files, OpenFile& file, std::string_view bytes) {
     while (!bytes.empty()) {
         // The full block goes only when another byte arrives, so a block is always whole.
-        if (file.fill == file.blockCapacity) passBlock(files, file, where);
+        if (file.fill == file.blockCapacity) passBlock(files, file);
         const std::size_t count = std::min(bytes.size(), file.blockCapacity - file.fill);
         std::memcpy(file.block.get() + file.fill, bytes.data(), count);
         file.fill += count;
@@ -44,7 +31,7 @@ void putBytes(FileTable& files, OpenFile& file, std::string_view bytes, std::sou
     }
 }
 
-void writeDeviceLine(FileTable& files, OpenFile& file, std::string_view line, std::source_location where) {
+void writeDeviceLine(FileTable& files, OpenFile& file, std::string_view line) {
     std::memcpy(file.block.get(), line.data(), line.size());
     std::memcpy(file.block.get() + line.size(), lineEnd.data(), lineEnd.size());
     file.fill = line.size() + lineEnd.size();
@@ -60,41 +47,15 @@ void writeDeviceLine(FileTable& files, OpenFile& file, std::string_view line, st
         file.fill = 0;
         return;
     default:
-        passBlock(files, file, where);
+        passBlock(files, file);
         return;
     }
 }
 
-}  // namespace
-
-void passBlock(FileTable& files, OpenFile& file, std::source_location where) {
-    cutIfPending(files, file, where);
-    // `position` counts the bytes already taken, so a signal between two transfers
-    // leaves the block to be finished by the closing.
-    while (file.position < file.fill) {
-        const TransferResult result = files.fileSystem.writeBlock(
-            file.handle, file.block.get() + file.position, file.fill - file.position);
-        if (result.fault == FileFault::Interrupted) {
-            checkForSignal();
-            continue;
-        }
-        // A medium that takes nothing without saying why is full.
-        const FileFault fault = result.fault == FileFault::None && result.count == 0
-                                    ? FileFault::NoSpace
-                                    : result.fault;
-        if (fault != FileFault::None) {
-            closeAndRaise(files, file, errorForFault(fault, transferSite(file)), where);
-        }
-        file.position += result.count;
-    }
-    file.fill = 0;
-    file.position = 0;
-}
-
-void writeLine(FileTable& files, Whole fileNumber, const TextValue& line, std::source_location where) {
-    OpenFile& file = openFileFor(files, fileNumber, Direction::Writing, where);
+void putLine(FileTable& files, int fileNumber, const TextValue& line) {
+    OpenFile& file = openFileFor(files, fileNumber, Direction::Writing);
     if (file.target != FileTarget::DiskFile) {
-        writeDeviceLine(files, file, line.view(), where);
+        writeDeviceLine(files, file, line.view());
         return;
     }
     // Most lines fit in what is left of the block, line end included: two copies and done.
@@ -106,8 +67,14 @@ void writeLine(FileTable& files, Whole fileNumber, const TextValue& line, std::s
         file.fill += bytes.size() + lineEnd.size();
         return;
     }
-    putBytes(files, file, bytes, where);
-    putBytes(files, file, lineEnd, where);
+    putBytes(files, file, bytes);
+    putBytes(files, file, lineEnd);
+}
+
+}  // namespace
+
+void writeLine(FileTable& files, int fileNumber, const TextValue& line, std::source_location where) {
+    reportedAt(where, [&] { putLine(files, fileNumber, line); });
 }
 
 }  // namespace renumber

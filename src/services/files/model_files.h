@@ -1,6 +1,8 @@
 #pragma once
-// The model text file service: the old model file is read line by line, the new one
-// written line by line. Every failure ends the run through raiseRunError.
+// The model text file service: files opened by file spec and closed at the end. The lines
+// are read (line_reading.h) and written (line_writing.h) by file number. Every failure ends
+// the run through raiseRunError, reported at the statement that called the operation
+// (`where`, taken at the call).
 
 #include <source_location>
 
@@ -11,24 +13,12 @@ namespace renumber {
 struct FileTable;  // the open files; defined in file_table.h
 
 /// Opens an existing file for reading as `fileNumber`, positioned at its first byte.
-void openForReading(FileTable& files, Whole fileNumber, const TextValue& spec,
+void openForReading(FileTable& files, int fileNumber, const TextValue& spec,
                     std::source_location where = std::source_location::current());
 /// Opens (creating if needed) a file for writing as `fileNumber`; its old content is cut
 /// when the first block is passed on or at closing.
-void openForWriting(FileTable& files, Whole fileNumber, const TextValue& spec,
+void openForWriting(FileTable& files, int fileNumber, const TextValue& spec,
                     std::source_location where = std::source_location::current());
-/// True when the file has no byte left to deliver or its next byte is the end-of-file mark.
-bool atEndOfFile(FileTable& files, Whole fileNumber,
-                 std::source_location where = std::source_location::current());
-/// The next line without its terminator.
-TextValue readLine(FileTable& files, Whole fileNumber,
-                   std::source_location where = std::source_location::current());
-/// The same as readLine, into `line`, reusing its storage.
-void readLineInto(FileTable& files, Whole fileNumber, TextValue& line,
-                  std::source_location where = std::source_location::current());
-/// Appends the bytes of `line` and CR LF.
-void writeLine(FileTable& files, Whole fileNumber, const TextValue& line,
-               std::source_location where = std::source_location::current());
 /// Closes every open file, passing on pending output. A failure closes the file concerned
 /// and raises; calling again closes the rest.
 void closeAllFiles(FileTable& files, std::source_location where = std::source_location::current());

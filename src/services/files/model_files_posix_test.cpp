@@ -17,16 +17,19 @@
 
 #include "services/files/file_system.h"
 #include "services/files/file_table.h"
-#include "services/files/files_test_support.h"
+#include "services/files/line_reading.h"
+#include "services/files/line_writing.h"
 #include "services/files/model_files.h"
+#include "support/raised_code.h"
+#include "support/recording_devices.h"
 
 namespace renumber::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Whole oldFile = 1;
-constexpr Whole newFile = 2;
+constexpr int oldFile = 1;
+constexpr int newFile = 2;
 
 std::string fileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -53,7 +56,7 @@ protected:
         fs::current_path(previous);
         fs::remove_all(dir);
     }
-    void open(Whole number, const std::string& spec, bool writing) {
+    void open(int number, const std::string& spec, bool writing) {
         if (writing) {
             openForWriting(files, number, TextValue{spec});
         } else {
@@ -88,19 +91,19 @@ TEST_F(RealFiles, CreatedFileIsAnOrdinaryWritableFile) {
 }
 
 TEST_F(RealFiles, MissingFileAndMissingDirectory) {
-    EXPECT_EQ(errorRaisedBy([&] { open(oldFile, "NONE.GPS", false); }), ErrorCode::FileNotFound);
-    EXPECT_EQ(errorRaisedBy([&] { open(oldFile, "nodir/OLD.GPS", false); }), ErrorCode::PathNotFound);
-    EXPECT_EQ(errorRaisedBy([&] { open(newFile, "nodir/NEW.GPS", true); }), ErrorCode::PathNotFound);
+    EXPECT_EQ(raisedCode([&] { open(oldFile, "NONE.GPS", false); }), ErrorCode::FileNotFound);
+    EXPECT_EQ(raisedCode([&] { open(oldFile, "nodir/OLD.GPS", false); }), ErrorCode::PathNotFound);
+    EXPECT_EQ(raisedCode([&] { open(newFile, "nodir/NEW.GPS", true); }), ErrorCode::PathNotFound);
     putFileBytes(dir / "plain", "x");
-    EXPECT_EQ(errorRaisedBy([&] { open(newFile, "plain/NEW.GPS", true); }), ErrorCode::PathNotFound);
+    EXPECT_EQ(raisedCode([&] { open(newFile, "plain/NEW.GPS", true); }), ErrorCode::PathNotFound);
     EXPECT_FALSE(fs::exists(dir / "nodir"));
 }
 
 TEST_F(RealFiles, DirectoryAsModelFile) {
     fs::create_directory(dir / "models");
-    EXPECT_EQ(errorRaisedBy([&] { open(oldFile, "models", false); }), ErrorCode::PathFileAccessError);
-    EXPECT_EQ(errorRaisedBy([&] { open(newFile, "models", true); }), ErrorCode::PathFileAccessError);
-    EXPECT_EQ(errorRaisedBy([&] { open(newFile, "models/", true); }), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(raisedCode([&] { open(oldFile, "models", false); }), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(raisedCode([&] { open(newFile, "models", true); }), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(raisedCode([&] { open(newFile, "models/", true); }), ErrorCode::PathFileAccessError);
     closeAllFiles(files);
 }
 
@@ -110,7 +113,7 @@ TEST_F(RealFiles, ReadOnlyNewFileIsRefused) {
     if (::geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not refuse";
     putFileBytes(dir / "NEW.GPS", "keep");
     fs::permissions(dir / "NEW.GPS", fs::perms::owner_read);
-    EXPECT_EQ(errorRaisedBy([&] { open(newFile, "NEW.GPS", true); }), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(raisedCode([&] { open(newFile, "NEW.GPS", true); }), ErrorCode::PathFileAccessError);
     EXPECT_EQ(fileBytes(dir / "NEW.GPS"), "keep");
 }
 
@@ -122,7 +125,7 @@ TEST_F(RealFiles, LinksToTheOldModelAreTheSameFile) {
     fs::create_directory_symlink(dir, dir / "sub" / "up");
     open(oldFile, "OLD.GPS", false);
     for (const char* spec : {"HARD.GPS", "SOFT.GPS", "sub/up/OLD.GPS", "./OLD.GPS"}) {
-        EXPECT_EQ(errorRaisedBy([&] { open(newFile, spec, true); }), ErrorCode::FileAlreadyOpen) << spec;
+        EXPECT_EQ(raisedCode([&] { open(newFile, spec, true); }), ErrorCode::FileAlreadyOpen) << spec;
     }
     closeAllFiles(files);
     EXPECT_EQ(fileBytes(dir / "OLD.GPS"), "10 A\r\n");
@@ -140,7 +143,7 @@ TEST_F(RealFiles, NamesDifferingInCaseAreDifferentFilesHere) {
 
 TEST_F(RealFiles, FullDeviceIsADeviceError) {
     open(newFile, "/dev/full", true);
-    EXPECT_EQ(errorRaisedBy([&] { writeLine(files, newFile, TextValue{"LINE"}); }), ErrorCode::DeviceIOError);
+    EXPECT_EQ(raisedCode([&] { writeLine(files, newFile, TextValue{"LINE"}); }), ErrorCode::DeviceIOError);
     closeAllFiles(files);  // the device was closed with its report
 }
 
@@ -149,7 +152,7 @@ TEST_F(RealFiles, NullDeviceTakesEverythingAndGivesNothing) {
     open(oldFile, "/dev/null", false);
     // The same name twice is the same file, device or not; a device under another name is
     // not a file of the model, so it may be open both ways.
-    EXPECT_EQ(errorRaisedBy([&] { open(newFile, "/dev/null", true); }), ErrorCode::FileAlreadyOpen);
+    EXPECT_EQ(raisedCode([&] { open(newFile, "/dev/null", true); }), ErrorCode::FileAlreadyOpen);
     open(newFile, "SINK", true);
     EXPECT_TRUE(atEndOfFile(files, oldFile));
     writeLine(files, newFile, TextValue{"GONE"});
@@ -186,7 +189,7 @@ TEST_F(RealFiles, DiskFullPartWayKeepsWhatTheMediumTookAndClosesFirst) {
     ErrorCode code{};
     {
         const FileSizeLimit limit(room);
-        code = errorRaisedBy([&] {
+        code = raisedCode([&] {
             for (int i = 0; i < 100000; ++i) {
                 const std::string line = "STATEMENT " + std::to_string(i);
                 writeLine(files, newFile, TextValue{line});
@@ -197,7 +200,7 @@ TEST_F(RealFiles, DiskFullPartWayKeepsWhatTheMediumTookAndClosesFirst) {
     EXPECT_EQ(code, ErrorCode::DiskFull);
     EXPECT_EQ(fileBytes(dir / "NEW.GPS"), all.substr(0, room));
     // Closed before the report: nothing more is passed on, and the file number is free.
-    EXPECT_EQ(errorRaisedBy([&] { writeLine(files, newFile, TextValue{"x"}); }), ErrorCode::BadFileNameOrNumber);
+    EXPECT_EQ(raisedCode([&] { writeLine(files, newFile, TextValue{"x"}); }), ErrorCode::BadFileNameOrNumber);
     closeAllFiles(files);
     EXPECT_EQ(fs::file_size(dir / "NEW.GPS"), room);
 }
@@ -210,7 +213,7 @@ TEST_F(RealFiles, PipeWithoutReaderIsAWriteFailureNotAKill) {
     ::close(ends[0]);
     ::close(ends[1]);
     writeLine(files, newFile, TextValue{"LINE"});
-    EXPECT_EQ(errorRaisedBy([&] { closeAllFiles(files); }), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(raisedCode([&] { closeAllFiles(files); }), ErrorCode::PathFileAccessError);
     std::signal(SIGPIPE, previous);
 }
 

@@ -1,6 +1,8 @@
 // The model file service over the in-memory file system: the line rules, the blocks and the
 // cut, the same-file test, the devices, and the report of every fault.
 
+#include "services/files/line_reading.h"
+#include "services/files/line_writing.h"
 #include "services/files/model_files.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "services/files/fake_file_system.h"
 #include "services/files/file_table.h"
-#include "services/files/files_test_support.h"
+#include "support/fake_file_system.h"
+#include "support/model_lines.h"
+#include "support/raised_code.h"
+#include "support/recording_devices.h"
 
 namespace renumber::testing {
 namespace {
 
 using namespace std::string_literals;
 
-constexpr Whole oldFile = 1;
-constexpr Whole newFile = 2;
+constexpr int oldFile = 1;
+constexpr int newFile = 2;
 
 TextValue spec(std::string_view bytes) {
     return TextValue{bytes};
@@ -64,16 +68,20 @@ const LineCase lineCases[] = {
     {"OnlyALineEnd", "\r\n", {""}},
     {"LastLineWithoutEnd", "A\r\nB", {"A", "B"}},
     {"CarriageReturnsAlone", "A\rB\r", {"A", "B"}},
+    {"LineFeedsAlone", "A\nB\nC\n", {"A", "B", "C"}},
+    {"LineFeedsAloneLastLineWithoutEnd", "10 A\n20 B", {"10 A", "20 B"}},
+    {"AllThreeLineEndsMixed", "A\r\nB\nC\rD\r\n", {"A", "B", "C", "D"}},
     {"EndMarkInTheMiddle", "A\r\nB\x1a" "C\r\nD\r\n", {"A", "B"}},
     {"EndMarkAtTheStart", "\x1a" "ABC\r\n", {}},
     {"EndMarkAfterCarriageReturn", "A\r\x1a\n", {"A"}},
+    {"EndMarkAfterLineFeed", "A\n\x1a\n", {"A"}},
     {"TwoCarriageReturns", "A\r\r\n", {"A", ""}},
-    {"SecondLineFeedStartsNextLine", "A\r\n\nX\r", {"A", "\nX"}},
-    {"CarriageReturnAfterLineFeedIsKept", "A\n\rB\r\n", {"A\n\rB"}},
-    {"LineFeedsOnlyMakeOneLine", "A\nB\nC\n", {"A\nB\nC\n"}},
-    {"RunOfLineFeedsThenCarriageReturns", "A\n\n\r\rB", {"A\n\n\r", "B"}},
-    {"ZeroBreaksTheRunOfLineFeeds", "A\n\0\rB"s, {"A\n", "B"}},
-    {"ZeroAfterCarriageReturnStaysForTheNextLine", "A\r\0\nB"s, {"A", "\nB"}},
+    {"SecondLineFeedEndsAnEmptyLine", "A\r\n\nX\r", {"A", "", "X"}},
+    {"LineFeedThenCarriageReturnAreTwoLineEnds", "A\n\rB\r\n", {"A", "", "B"}},
+    {"RunOfLineFeeds", "\n\n\nA\n\n", {"", "", "", "A", ""}},
+    {"RunOfLineFeedsThenCarriageReturns", "A\n\n\r\rB", {"A", "", "", "", "B"}},
+    {"ZeroBetweenLineFeedAndCarriageReturn", "A\n\0\rB"s, {"A", "", "B"}},
+    {"ZeroBetweenCarriageReturnAndLineFeed", "A\r\0\nB"s, {"A", "", "B"}},
     {"TabsAndHighBytesKeptZerosDropped", "\tA\x80\xff\0B\0\r\n"s, {"\tA\x80\xff" "B"}},
     {"OnlyZeros", "\0\0\0"s, {""}},
     {"EmptyLinesInARow", "\r\n\r\n\r\n", {"", "", ""}},
@@ -85,28 +93,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_by" + std::to_string(std::get<1>(info.param));
     });
-
-// The rules once more, a byte at a time, to compare whole files of random bytes against.
-std::vector<std::string> referenceLines(const std::string& content) {
-    std::vector<std::string> lines;
-    std::size_t i = 0;
-    const auto atEnd = [&] { return i >= content.size() || content[i] == 26; };
-    while (!atEnd()) {
-        std::string line;
-        bool afterLineFeed = false;
-        while (!atEnd()) {
-            const char byte = content[i++];
-            if (byte == 13 && !afterLineFeed) {
-                if (!atEnd() && content[i] == 10) ++i;
-                break;
-            }
-            afterLineFeed = byte == 10;
-            if (byte != 0) line += byte;
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 TEST(LineRulesOverBlocks, RandomModelsReadAsByteByByteRulesSay) {
     std::mt19937 random(20240517);
@@ -126,7 +112,8 @@ TEST(LineRulesOverBlocks, RandomModelsReadAsByteByByteRulesSay) {
         RecordingDevices devices;
         FileTable files{fs, devices};
         openForReading(files, oldFile, spec("OLD.GPS"));
-        const std::vector<std::string> expected = referenceLines(content);
+        // The rules once more, a byte at a time, give the lines to expect.
+        const std::vector<std::string> expected = splitModel(content).lines;
         EXPECT_EQ(readAllLines(files, oldFile), expected) << "round " << round;
         // Once more into one reused text, as the pass reads: nothing of a longer line before
         // may stay behind.
@@ -151,27 +138,34 @@ TEST_F(ModelFiles, EndTestConsumesNothingAndStaysAtTheEnd) {
     EXPECT_TRUE(atEndOfFile(files, oldFile));
     fs.appendContent("/work/OLD.GPS", "B\r\n");
     EXPECT_TRUE(atEndOfFile(files, oldFile));
-    EXPECT_EQ(errorRaisedBy([&] { readLine(files, oldFile); }), ErrorCode::InputPastEndOfFile);
+    EXPECT_EQ(raisedCode([&] { readLine(files, oldFile); }), ErrorCode::InputPastEndOfFile);
 }
 
 TEST_F(ModelFiles, NothingAfterTheEndMarkIsEverRead) {
     openOld("A\x1a" "B\r\n");
     EXPECT_EQ(readLine(files, oldFile).view(), "A");
     EXPECT_TRUE(atEndOfFile(files, oldFile));
-    EXPECT_EQ(errorRaisedBy([&] { readLine(files, oldFile); }), ErrorCode::InputPastEndOfFile);
+    EXPECT_EQ(raisedCode([&] { readLine(files, oldFile); }), ErrorCode::InputPastEndOfFile);
 }
 
 TEST_F(ModelFiles, ReadingWithoutTheEndTestStillStopsAtTheEnd) {
     openOld("");
-    EXPECT_EQ(errorRaisedBy([&] { readLine(files, oldFile); }), ErrorCode::InputPastEndOfFile);
+    EXPECT_EQ(raisedCode([&] { readLine(files, oldFile); }), ErrorCode::InputPastEndOfFile);
 }
 
-TEST_F(ModelFiles, LongestLineIsReadAndOneMoreByteIsRefused) {
+TEST(LongestLine, IsReadAndOneMoreByteIsRefusedWhateverTheLineEnd) {
     const std::string longest(32766, 'L');
-    openOld(longest + "\r\n" + longest + "\0\0\r\n"s + longest + "M\r\n");
-    EXPECT_EQ(readLine(files, oldFile).view(), longest);
-    EXPECT_EQ(readLine(files, oldFile).view(), longest);  // the zeros do not count
-    EXPECT_EQ(errorRaisedBy([&] { readLine(files, oldFile); }), ErrorCode::IllegalFunctionCall);
+    for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(lineEnd));
+        FakeFileSystem fs;
+        fs.addFile("/work/OLD.GPS", longest + lineEnd + longest + "\0\0"s + lineEnd + longest + "M" + lineEnd);
+        RecordingDevices devices;
+        FileTable files{fs, devices};
+        openForReading(files, oldFile, spec("OLD.GPS"));
+        EXPECT_EQ(readLine(files, oldFile).view(), longest);
+        EXPECT_EQ(readLine(files, oldFile).view(), longest);  // the zeros do not count
+        EXPECT_EQ(raisedCode([&] { readLine(files, oldFile); }), ErrorCode::IllegalFunctionCall);
+    }
 }
 
 TEST_F(ModelFiles, ReadLineIntoReusesTheStorageOfTheLine) {
@@ -306,26 +300,26 @@ TEST_F(ModelFiles, ShortWritesAreFinishedAndNoByteIsRepeated) {
 
 TEST_F(ModelFiles, FileNumbersMustBeFreeAndInRange) {
     fs.addFile("/work/OLD.GPS", "A\r\n");
-    EXPECT_EQ(errorRaisedBy([&] { openForReading(files, 0, spec("OLD.GPS")); }), ErrorCode::BadFileNameOrNumber);
-    EXPECT_EQ(errorRaisedBy([&] { openForReading(files, 256, spec("OLD.GPS")); }), ErrorCode::BadFileNameOrNumber);
-    EXPECT_EQ(errorRaisedBy([&] { openForReading(files, -1, spec("OLD.GPS")); }), ErrorCode::BadFileNameOrNumber);
+    EXPECT_EQ(raisedCode([&] { openForReading(files, 0, spec("OLD.GPS")); }), ErrorCode::BadFileNameOrNumber);
+    EXPECT_EQ(raisedCode([&] { openForReading(files, 256, spec("OLD.GPS")); }), ErrorCode::BadFileNameOrNumber);
+    EXPECT_EQ(raisedCode([&] { openForReading(files, -1, spec("OLD.GPS")); }), ErrorCode::BadFileNameOrNumber);
     openForReading(files, 255, spec("OLD.GPS"));
-    EXPECT_EQ(errorRaisedBy([&] { openForReading(files, 255, spec("OLD.GPS")); }), ErrorCode::FileAlreadyOpen);
+    EXPECT_EQ(raisedCode([&] { openForReading(files, 255, spec("OLD.GPS")); }), ErrorCode::FileAlreadyOpen);
     EXPECT_EQ(fs.openHandleCount(), 1);
 }
 
 TEST_F(ModelFiles, OperationsOnTheWrongNumberOrDirectionAreRefused) {
     openOld("A\r\n");
     openForWriting(files, newFile, spec("NEW.GPS"));
-    EXPECT_EQ(errorRaisedBy([&] { readLine(files, 3); }), ErrorCode::BadFileNameOrNumber);
-    EXPECT_EQ(errorRaisedBy([&] { atEndOfFile(files, 0); }), ErrorCode::BadFileNameOrNumber);
-    EXPECT_EQ(errorRaisedBy([&] { readLine(files, newFile); }), ErrorCode::BadFileMode);
-    EXPECT_EQ(errorRaisedBy([&] { writeLine(files, oldFile, spec("x")); }), ErrorCode::BadFileMode);
+    EXPECT_EQ(raisedCode([&] { readLine(files, 3); }), ErrorCode::BadFileNameOrNumber);
+    EXPECT_EQ(raisedCode([&] { atEndOfFile(files, 0); }), ErrorCode::BadFileNameOrNumber);
+    EXPECT_EQ(raisedCode([&] { readLine(files, newFile); }), ErrorCode::BadFileMode);
+    EXPECT_EQ(raisedCode([&] { writeLine(files, oldFile, spec("x")); }), ErrorCode::BadFileMode);
 }
 
 TEST_F(ModelFiles, SpecIsCheckedBeforeTheFileNumber) {
-    EXPECT_EQ(errorRaisedBy([&] { openForReading(files, 0, spec("A*")); }), ErrorCode::BadFileName);
-    EXPECT_EQ(errorRaisedBy([&] { openForWriting(files, 0, spec("KYBD:")); }), ErrorCode::BadFileMode);
+    EXPECT_EQ(raisedCode([&] { openForReading(files, 0, spec("A*")); }), ErrorCode::BadFileName);
+    EXPECT_EQ(raisedCode([&] { openForWriting(files, 0, spec("KYBD:")); }), ErrorCode::BadFileMode);
 }
 
 TEST_F(ModelFiles, SameFileUnderAnyOfItsNamesIsRefused) {
@@ -335,7 +329,7 @@ TEST_F(ModelFiles, SameFileUnderAnyOfItsNamesIsRefused) {
     openForReading(files, oldFile, spec("OLD.GPS"));
     for (const char* newSpec : {"OLD.GPS", "./OLD.GPS", "/work/OLD.GPS", "sub/../OLD.GPS", "\\work\\OLD.GPS",
                                 "LINK.GPS"}) {
-        EXPECT_EQ(errorRaisedBy([&] { openForWriting(files, newFile, spec(newSpec)); }), ErrorCode::FileAlreadyOpen)
+        EXPECT_EQ(raisedCode([&] { openForWriting(files, newFile, spec(newSpec)); }), ErrorCode::FileAlreadyOpen)
             << newSpec;
     }
     closeAllFiles(files);
@@ -357,7 +351,7 @@ TEST_F(ModelFiles, NamesThatDifferOnlyInCaseAreDifferentFiles) {
 TEST_F(ModelFiles, RefusedOpenCreatesNothing) {
     openOld("A\r\n");
     for (const char* newSpec : {"A*.GPS", "MODEL?.GPS", "MO+DEL.GPS", "MO:DEL.GPS", "", "C:NEW.GPS", "x\x01y", "PIPE:"}) {
-        errorRaisedBy([&] { openForWriting(files, newFile, spec(newSpec)); });
+        raisedCode([&] { openForWriting(files, newFile, spec(newSpec)); });
     }
     EXPECT_EQ(fs.openHandleCount(), 1);
     EXPECT_FALSE(fs.contains("/work/A*.GPS"));
@@ -382,8 +376,8 @@ TEST_P(OpenFaults, GiveTheirReportAndLeaveNothingOpen) {
     fs.addFile("/work/OLD.GPS", "A\r\n");
     fs.injectFault(FakeCall::OpenExisting, c.fault);
     fs.injectFault(FakeCall::OpenOrCreate, c.fault);
-    EXPECT_EQ(errorRaisedBy([&] { openForReading(files, oldFile, spec("OLD.GPS")); }), c.reading);
-    EXPECT_EQ(errorRaisedBy([&] { openForWriting(files, newFile, spec("NEW.GPS")); }), c.writing);
+    EXPECT_EQ(raisedCode([&] { openForReading(files, oldFile, spec("OLD.GPS")); }), c.reading);
+    EXPECT_EQ(raisedCode([&] { openForWriting(files, newFile, spec("NEW.GPS")); }), c.writing);
     EXPECT_EQ(fs.openHandleCount(), 0);
     EXPECT_FALSE(fs.contains("/work/NEW.GPS"));
     closeAllFiles(files);  // nothing is left in the table either
@@ -423,23 +417,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ModelFiles, MissingFileAndMissingDirectoryAreToldApart) {
     fs.addFile("/work/plain", "not a directory");
-    EXPECT_EQ(errorRaisedBy([&] { openForReading(files, oldFile, spec("OLD.GPS")); }), ErrorCode::FileNotFound);
-    EXPECT_EQ(errorRaisedBy([&] { openForReading(files, oldFile, spec("nodir/OLD.GPS")); }),
+    EXPECT_EQ(raisedCode([&] { openForReading(files, oldFile, spec("OLD.GPS")); }), ErrorCode::FileNotFound);
+    EXPECT_EQ(raisedCode([&] { openForReading(files, oldFile, spec("nodir/OLD.GPS")); }),
               ErrorCode::PathNotFound);
-    EXPECT_EQ(errorRaisedBy([&] { openForWriting(files, newFile, spec("nodir/NEW.GPS")); }),
+    EXPECT_EQ(raisedCode([&] { openForWriting(files, newFile, spec("nodir/NEW.GPS")); }),
               ErrorCode::PathNotFound);
-    EXPECT_EQ(errorRaisedBy([&] { openForWriting(files, newFile, spec("plain/NEW.GPS")); }),
+    EXPECT_EQ(raisedCode([&] { openForWriting(files, newFile, spec("plain/NEW.GPS")); }),
               ErrorCode::PathNotFound);
     EXPECT_FALSE(fs.contains("/work/nodir/NEW.GPS"));
 }
 
 TEST_F(ModelFiles, DirectoryIsNoModelFileEitherWay) {
     fs.addDirectory("/work/models");
-    EXPECT_EQ(errorRaisedBy([&] { openForReading(files, oldFile, spec("models")); }),
+    EXPECT_EQ(raisedCode([&] { openForReading(files, oldFile, spec("models")); }),
               ErrorCode::PathFileAccessError);
-    EXPECT_EQ(errorRaisedBy([&] { openForWriting(files, newFile, spec("models")); }),
+    EXPECT_EQ(raisedCode([&] { openForWriting(files, newFile, spec("models")); }),
               ErrorCode::PathFileAccessError);
-    EXPECT_EQ(errorRaisedBy([&] { openForReading(files, oldFile, spec("/")); }), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(raisedCode([&] { openForReading(files, oldFile, spec("/")); }), ErrorCode::PathFileAccessError);
     EXPECT_EQ(fs.openHandleCount(), 0);
 }
 
@@ -470,8 +464,8 @@ TEST_P(ReadFaults, GiveTheirReport) {
     fs.injectFault(FakeCall::ReadBlock, c.fault, 0, 2);
     openForReading(files, oldFile, spec("OLD.GPS"));
     openForReading(files, 3, spec("/dev/ttyX"));
-    EXPECT_EQ(errorRaisedBy([&] { atEndOfFile(files, oldFile); }), c.diskFile);
-    EXPECT_EQ(errorRaisedBy([&] { atEndOfFile(files, 3); }), c.characterDevice);
+    EXPECT_EQ(raisedCode([&] { atEndOfFile(files, oldFile); }), c.diskFile);
+    EXPECT_EQ(raisedCode([&] { atEndOfFile(files, 3); }), c.characterDevice);
     closeAllFiles(files);
     EXPECT_EQ(fs.openHandleCount(), 0);
 }
@@ -485,9 +479,9 @@ TEST_P(WriteFaults, GiveTheirReportAndCloseTheFileAtOnce) {
     openForWriting(files, 3, spec("/dev/ttyX"));
     write("held in the block");
     fs.injectFault(FakeCall::WriteBlock, c.fault, 0, 2);
-    EXPECT_EQ(errorRaisedBy([&] { closeAllFiles(files); }), c.diskFile);
+    EXPECT_EQ(raisedCode([&] { closeAllFiles(files); }), c.diskFile);
     EXPECT_EQ(fs.openHandleCount(), 1);
-    EXPECT_EQ(errorRaisedBy([&] { writeLine(files, 3, spec("x")); }), c.characterDevice);
+    EXPECT_EQ(raisedCode([&] { writeLine(files, 3, spec("x")); }), c.characterDevice);
     EXPECT_EQ(fs.openHandleCount(), 0);
     closeAllFiles(files);
 }
@@ -520,10 +514,10 @@ TEST_F(ModelFiles, InputOutputFaultIsADeviceFaultOnlyWhenADeviceTakesOutput) {
     openForWriting(files, 3, spec("/dev/ttyX"));
     fs.injectFault(FakeCall::ReadBlock, FileFault::InputOutput);
     fs.injectFault(FakeCall::WriteBlock, FileFault::InputOutput, 0, 2);
-    EXPECT_EQ(errorRaisedBy([&] { atEndOfFile(files, oldFile); }), ErrorCode::DeviceIOError);
-    EXPECT_EQ(errorRaisedBy([&] { writeLine(files, 3, spec("x")); }), ErrorCode::DeviceFault);
+    EXPECT_EQ(raisedCode([&] { atEndOfFile(files, oldFile); }), ErrorCode::DeviceIOError);
+    EXPECT_EQ(raisedCode([&] { writeLine(files, 3, spec("x")); }), ErrorCode::DeviceFault);
     write("y");
-    EXPECT_EQ(errorRaisedBy([&] { closeAllFiles(files); }), ErrorCode::DeviceIOError);
+    EXPECT_EQ(raisedCode([&] { closeAllFiles(files); }), ErrorCode::DeviceIOError);
 }
 
 TEST_F(ModelFiles, DiskFullKeepsEveryBlockAndWhatTheMediumTookThenClosesAtOnce) {
@@ -531,7 +525,7 @@ TEST_F(ModelFiles, DiskFullKeepsEveryBlockAndWhatTheMediumTookThenClosesAtOnce) 
     openForWriting(files, newFile, spec("NEW.GPS"));
     fs.mediumRoom = 2 * diskBlockSize + 100;
     std::string all;
-    const ErrorCode code = errorRaisedBy([&] {
+    const ErrorCode code = raisedCode([&] {
         for (int i = 0;; ++i) {
             const std::string line = "LINE " + std::to_string(i) + std::string(90, '-');
             write(line);
@@ -549,7 +543,7 @@ TEST_F(ModelFiles, FailedCutClosesTheFile) {
     fs.addFile("/work/NEW.GPS", "old");
     openForWriting(files, newFile, spec("NEW.GPS"));
     fs.injectFault(FakeCall::Truncate, FileFault::NotPermitted);
-    EXPECT_EQ(errorRaisedBy([&] { closeAllFiles(files); }), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(raisedCode([&] { closeAllFiles(files); }), ErrorCode::PathFileAccessError);
     EXPECT_EQ(fs.openHandleCount(), 0);
     EXPECT_EQ(fs.content("/work/NEW.GPS"), "old");
 }
@@ -562,7 +556,7 @@ TEST_F(ModelFiles, FailedCloseIsReportedAndTheNextCallClosesTheRest) {
     writeLine(files, 2, spec("two"));
     writeLine(files, 3, spec("three"));
     fs.injectFault(FakeCall::Close, FileFault::NoSpace, 0, 1, "/work/TWO.GPS");
-    EXPECT_EQ(errorRaisedBy([&] { closeAllFiles(files); }), ErrorCode::DiskFull);
+    EXPECT_EQ(raisedCode([&] { closeAllFiles(files); }), ErrorCode::DiskFull);
     EXPECT_EQ(fs.openHandleCount(), 1);
     closeAllFiles(files);
     EXPECT_EQ(fs.openHandleCount(), 0);
@@ -585,11 +579,13 @@ TEST_F(ModelFiles, InterruptedTransfersAreRetried) {
 // ---- Character devices and the reserved device names ----
 
 TEST_F(ModelFiles, CharacterDeviceIsReadAByteAtATimeAndHasNoEndMark) {
-    fs.addFile("/dev/ttyX", "A\x1a" "B\r\nC", FileKind::CharacterDevice);
+    fs.addFile("/dev/ttyX", "A\x1a" "B\r\nC\nD\rE", FileKind::CharacterDevice);
     openForReading(files, oldFile, spec("/dev/ttyX"));
     EXPECT_EQ(readLine(files, oldFile).view(), "A\x1a" "B");
     for (std::size_t request : fs.readRequests) EXPECT_EQ(request, 1u);
     EXPECT_EQ(readLine(files, oldFile).view(), "C");
+    EXPECT_EQ(readLine(files, oldFile).view(), "D");
+    EXPECT_EQ(readLine(files, oldFile).view(), "E");
     EXPECT_TRUE(atEndOfFile(files, oldFile));
 }
 
@@ -615,8 +611,8 @@ TEST_F(ModelFiles, SameDeviceMayBeOpenBothWays) {
 
 TEST_F(ModelFiles, KeyboardOpensForReadingAndFailsAtTheFirstEndTest) {
     openForReading(files, oldFile, spec("kybd:xyz"));
-    EXPECT_EQ(errorRaisedBy([&] { atEndOfFile(files, oldFile); }), ErrorCode::IllegalFunctionCall);
-    EXPECT_EQ(errorRaisedBy([&] { readLine(files, oldFile); }), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(raisedCode([&] { atEndOfFile(files, oldFile); }), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(raisedCode([&] { readLine(files, oldFile); }), ErrorCode::IllegalFunctionCall);
     closeAllFiles(files);
 }
 
@@ -639,7 +635,7 @@ TEST_F(ModelFiles, PrinterWritesToItsPortAndRunsOutOfPaper) {
     write("PRINTED");
     EXPECT_EQ(fs.content("/dev/lp1"), "PRINTED\r\n");
     fs.injectFault(FakeCall::WriteBlock, FileFault::NoSpace);
-    EXPECT_EQ(errorRaisedBy([&] { write("MORE"); }), ErrorCode::OutOfPaper);
+    EXPECT_EQ(raisedCode([&] { write("MORE"); }), ErrorCode::OutOfPaper);
     EXPECT_EQ(fs.openHandleCount(), 0);
 }
 
@@ -654,6 +650,7 @@ class ReservedDevices : public ModelFiles, public ::testing::WithParamInterface<
 // No printer or serial port is present in the fake, so those are unavailable.
 TEST_P(ReservedDevices, OpenOnlyInTheDirectionsTheyServe) {
     const DeviceCase& c = GetParam();
+    // ErrorCode{} for an open that works.
     const auto outcome = [&](auto open) {
         try {
             open();
@@ -679,10 +676,34 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceCase{"COM2:1200", ErrorCode::DeviceUnavailable, ErrorCode::DeviceUnavailable},
                       DeviceCase{"PIPE:", ErrorCode::DeviceUnavailable, ErrorCode::DeviceUnavailable}));
 
+// However deep inside the service a failure comes, the report names the statement that called
+// the operation.
+TEST_F(ModelFiles, EveryFailureNamesTheStatementThatCalledTheOperation) {
+    fs.addFile("/work/OLD.GPS", std::string(40000, 'L') + "\r\n");
+    const auto opening = std::source_location::current();
+    const RunError missing = raisedError([&] { openForReading(files, oldFile, spec("NONE.GPS")); });
+    EXPECT_EQ(missing.where.line(), opening.line() + 1);
+    EXPECT_STREQ(missing.where.file_name(), opening.file_name());
+
+    openForReading(files, oldFile, spec("OLD.GPS"));
+    const auto reading = std::source_location::current();
+    const RunError tooLong = raisedError([&] { readLine(files, oldFile); });
+    EXPECT_EQ(tooLong.code, ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(tooLong.where.line(), reading.line() + 1);
+
+    openForWriting(files, newFile, spec("NEW.GPS"));
+    write("10 A");
+    fs.injectFault(FakeCall::WriteBlock, FileFault::NoSpace);
+    const auto closing = std::source_location::current();
+    const RunError full = raisedError([&] { closeAllFiles(files); });
+    EXPECT_EQ(full.code, ErrorCode::DiskFull);
+    EXPECT_EQ(full.where.line(), closing.line() + 1);
+}
+
 TEST_F(ModelFiles, PresentPortThatRefusesTheOpenIsUnavailable) {
     fs.addFile("/dev/ttyS1", "", FileKind::CharacterDevice);
     fs.injectFault(FakeCall::OpenDevice, FileFault::NoSuchDeviceOrAddress);
-    EXPECT_EQ(errorRaisedBy([&] { openForWriting(files, newFile, spec("COM2:")); }), ErrorCode::DeviceUnavailable);
+    EXPECT_EQ(raisedCode([&] { openForWriting(files, newFile, spec("COM2:")); }), ErrorCode::DeviceUnavailable);
     EXPECT_EQ(fs.openHandleCount(), 0);
 }
 

@@ -18,9 +18,9 @@ bool isPrinter(ReservedDevice device) {
            device == ReservedDevice::Printer3;
 }
 
-void openDeviceFile(FileTable& files, OpenFile& file, const std::string& path, std::source_location where) {
+void openDeviceFile(FileTable& files, OpenFile& file, const std::string& path) {
     // Where the platform has no such port, the device is not there.
-    if (!nameExists(files.fileSystem, path)) raiseRunError(ErrorCode::DeviceUnavailable, where);
+    if (!nameExists(files.fileSystem, path)) raiseRunError(ErrorCode::DeviceUnavailable);
     const bool writing = file.direction == Direction::Writing;
     OpenResult opened;
     while ((opened = files.fileSystem.openDevice(path, writing)).fault == FileFault::Interrupted) {
@@ -28,9 +28,9 @@ void openDeviceFile(FileTable& files, OpenFile& file, const std::string& path, s
     }
     if (opened.fault != FileFault::None) {
         const FaultStep step = writing ? FaultStep::OpeningForWriting : FaultStep::OpeningForReading;
-        raiseRunError(errorForFault(opened.fault, FaultSite{step, true, file.printer, writing}), where);
+        raiseRunError(errorForFault(opened.fault, FaultSite{step, true, file.printer, writing}));
     }
-    adoptOpenedHandle(files, file, opened.handle, where);
+    adoptOpenedHandle(files, file, opened.handle);
 }
 
 }  // namespace
@@ -46,21 +46,21 @@ std::string reservedDevicePath(ReservedDevice device) {
     }
 }
 
-void checkReservedDeviceDirection(ReservedDevice device, Direction direction, std::source_location where) {
-    if (device == ReservedDevice::Pipe) raiseRunError(ErrorCode::DeviceUnavailable, where);
+void checkReservedDeviceDirection(ReservedDevice device, Direction direction) {
+    if (device == ReservedDevice::Pipe) raiseRunError(ErrorCode::DeviceUnavailable);
     const bool works = direction == Direction::Reading ? worksForReading(device)
                                                        : device != ReservedDevice::Keyboard;
-    if (!works) raiseRunError(ErrorCode::BadFileMode, where);
+    if (!works) raiseRunError(ErrorCode::BadFileMode);
 }
 
-void openReservedDevice(FileTable& files, OpenFile& file, ReservedDevice device, std::source_location where) {
+void openReservedDevice(FileTable& files, OpenFile& file, ReservedDevice device) {
     switch (device) {
     case ReservedDevice::Keyboard: file.target = FileTarget::Keyboard; return;
     case ReservedDevice::Screen: file.target = FileTarget::Screen; return;
     case ReservedDevice::StandardOutput: file.target = FileTarget::StandardOutput; return;
     default:
         file.printer = isPrinter(device);
-        openDeviceFile(files, file, reservedDevicePath(device), where);
+        openDeviceFile(files, file, reservedDevicePath(device));
         return;
     }
 }

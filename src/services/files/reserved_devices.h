@@ -1,7 +1,6 @@
 #pragma once
 // What each reserved device name does in each direction.
 
-#include <source_location>
 #include <string>
 
 #include "services/files/file_spec.h"
@@ -15,12 +14,10 @@ std::string reservedDevicePath(ReservedDevice device);
 
 /// Raises "Bad file mode" when `device` does not work in `direction`, and "Device
 /// unavailable" for PIPE:.
-void checkReservedDeviceDirection(ReservedDevice device, Direction direction,
-                                  std::source_location where);
+void checkReservedDeviceDirection(ReservedDevice device, Direction direction);
 
 /// Fills in `file` for the reserved `device`, opening its device file where it has one:
 /// "Device unavailable" when that is not present.
-void openReservedDevice(FileTable& files, OpenFile& file, ReservedDevice device,
-                        std::source_location where);
+void openReservedDevice(FileTable& files, OpenFile& file, ReservedDevice device);
 
 }  // namespace renumber

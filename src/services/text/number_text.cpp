@@ -1,12 +1,12 @@
 // The text form of a single: seven significant digits taken from the exact decimal value,
 // the eighth digit alone deciding the rounding.
 
+#include "services/text/number_text.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-
-#include "services/text/number.h"
 
 namespace renumber {
 

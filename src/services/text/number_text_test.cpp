@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/text/number.h"
+#include "services/text/number_text.h"
 
 namespace renumber {
 namespace {

@@ -13,17 +13,17 @@ namespace {
 
 // Every way a text can fail to get its bytes ends as "Out of string space", whether the
 // allocator gave up or the length is one a text cannot hold.
-void checkHoldable(std::size_t length, std::source_location where) {
-    if (length > TextValue::maxLength) raiseRunError(ErrorCode::OutOfStringSpace, where);
+void checkHoldable(std::size_t length) {
+    if (length > TextValue::maxLength) raiseRunError(ErrorCode::OutOfStringSpace);
 }
 
 // Plain operator new, as the standard containers use, so a program that replaces it to watch
 // or limit allocation sees texts allocate as well.
-char* newStorage(std::size_t capacity, std::source_location where) {
+char* newStorage(std::size_t capacity) {
     try {
         return static_cast<char*>(::operator new(capacity));
     } catch (const std::bad_alloc&) {
-        raiseRunError(ErrorCode::OutOfStringSpace, where);
+        raiseRunError(ErrorCode::OutOfStringSpace);
     }
 }
 
@@ -53,8 +53,8 @@ std::ptrdiff_t findBytes(std::string_view s, std::string_view t, std::size_t sta
 
 }  // namespace
 
-TextValue::TextValue(std::string_view bytes, std::source_location where) {
-    assign(bytes, where);
+TextValue::TextValue(std::string_view bytes) {
+    assign(bytes);
 }
 
 TextValue::TextValue(const TextValue& other) {
@@ -72,24 +72,24 @@ void TextValue::adoptStorage(char* storage, std::size_t capacity) noexcept {
     capacity_ = capacity;
 }
 
-void TextValue::reserve(std::size_t length, std::source_location where) {
-    checkHoldable(length, where);
+void TextValue::reserve(std::size_t length) {
+    checkHoldable(length);
     if (length <= capacity_) return;
-    char* const grown = newStorage(length, where);
+    char* const grown = newStorage(length);
     if (size_ != 0) std::memcpy(grown, data_, size_);
     adoptStorage(grown, length);
 }
 
-void TextValue::reserveDiscarding(std::size_t length, std::source_location where) {
-    checkHoldable(length, where);
-    adoptStorage(newStorage(length, where), length);
+void TextValue::reserveDiscarding(std::size_t length) {
+    checkHoldable(length);
+    adoptStorage(newStorage(length), length);
     size_ = 0;
 }
 
 // Only bytes longer than the storage get here, so they cannot lie in it.
-void TextValue::assignGrowing(std::string_view bytes, std::source_location where) {
-    checkHoldable(bytes.size(), where);
-    char* const grown = newStorage(bytes.size(), where);
+void TextValue::assignGrowing(std::string_view bytes) {
+    checkHoldable(bytes.size());
+    char* const grown = newStorage(bytes.size());
     std::memcpy(grown, bytes.data(), bytes.size());
     adoptStorage(grown, bytes.size());
     size_ = bytes.size();
@@ -97,66 +97,25 @@ void TextValue::assignGrowing(std::string_view bytes, std::source_location where
 
 // The storage at least doubles, so a line built by many small appends is copied only a few
 // times; the old storage goes last, since `bytes` may lie in it.
-void TextValue::appendGrowing(std::string_view bytes, std::source_location where) {
+void TextValue::appendGrowing(std::string_view bytes) {
     const std::size_t length = size_ + bytes.size();
-    checkHoldable(length, where);
+    checkHoldable(length);
     const std::size_t capacity = std::max(length, std::min(2 * capacity_, maxLength));
-    char* const grown = newStorage(capacity, where);
+    char* const grown = newStorage(capacity);
     std::memcpy(grown, data_, size_);
     std::memcpy(grown + size_, bytes.data(), bytes.size());
     adoptStorage(grown, capacity);
     size_ = length;
 }
 
-Whole textLength(const TextValue& s) {
-    return static_cast<Whole>(s.size());
-}
-
-Whole findText(const TextValue& s, const TextValue& t) {
-    return findTextFrom(1, s, t);
-}
-
-Whole findTextFrom(Whole n, const TextValue& s, const TextValue& t, std::source_location where) {
+std::size_t findTextFrom(std::size_t from, std::string_view s, std::string_view t, std::source_location where) {
     // The start position is checked before anything else, so a bad call fails even on empty text.
-    if (n < 1) raiseRunError(ErrorCode::IllegalFunctionCall, where);
+    if (from == 0) raiseRunError(ErrorCode::IllegalFunctionCall, where);
     if (s.empty()) return 0;
-    const auto start = static_cast<std::size_t>(n - 1);
-    if (t.empty()) return start < s.size() ? n : Whole{0};
+    const std::size_t start = from - 1;
+    if (t.empty()) return start < s.size() ? from : 0;
     if (t.size() > s.size() || start > s.size() - t.size()) return 0;
-    return static_cast<Whole>(findBytes(s.view(), t.view(), start) + 1);
-}
-
-TextValue leftPart(const TextValue& s, Whole n, std::source_location where) {
-    if (n < 0) raiseRunError(ErrorCode::IllegalFunctionCall, where);
-    return TextValue(s.view().substr(0, static_cast<std::size_t>(n)), where);
-}
-
-TextValue rightPart(const TextValue& s, Whole n, std::source_location where) {
-    if (n < 0) raiseRunError(ErrorCode::IllegalFunctionCall, where);
-    const std::size_t count = std::min(static_cast<std::size_t>(n), s.size());
-    return TextValue(s.view().substr(s.size() - count), where);
-}
-
-Whole firstCode(const TextValue& s, std::source_location where) {
-    if (s.empty()) raiseRunError(ErrorCode::IllegalFunctionCall, where);
-    return static_cast<Whole>(static_cast<unsigned char>(s.view().front()));
-}
-
-bool textsEqual(const TextValue& a, const TextValue& b) {
-    return a.view() == b.view();
-}
-
-TextValue joinTexts(const TextValue& a, const TextValue& b, std::source_location where) {
-    if (a.size() + b.size() > TextValue::maxLength) raiseRunError(ErrorCode::IllegalFunctionCall, where);
-    TextValue joined;
-    joined.reserve(a.size() + b.size(), where);
-    joined.append(a.view(), where);
-    joined.append(b.view(), where);
-    return joined;
-}
-
-void assignText(const TextValue& src, TextValue& dst, std::source_location where) {
-    dst.assign(src.view(), where);
+    return static_cast<std::size_t>(findBytes(s, t, start) + 1);
 }
 
 }  // namespace renumber

@@ -1,6 +1,6 @@
 #pragma once
-// TextValue, the one text type of the system, and the text primitives the pass is written in.
-// Positions count from 1; lengths, positions and codes are 16-bit whole numbers.
+// TextValue, the one text type of the system, and the search the pass is written with.
+// Positions in a text count from 1.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +12,6 @@
 
 namespace renumber {
 
-/// Whole number: lengths, positions, counts, character codes.
-using Whole = std::int16_t;
-
 /// 0 to 32,767 bytes of any value, no terminator, never translated. A value type.
 class TextValue {
 public:
@@ -25,8 +22,7 @@ public:
     TextValue() noexcept {}
     /// Takes the bytes as they are; the caller keeps them within maxLength.
     /// "Out of string space" when the bytes cannot be held.
-    explicit TextValue(std::string_view bytes,
-                       std::source_location where = std::source_location::current());
+    explicit TextValue(std::string_view bytes);
     /// Copies raise "Out of string space" instead of letting an allocation failure escape.
     TextValue(const TextValue& other);
     TextValue& operator=(const TextValue& other);
@@ -47,35 +43,35 @@ public:
 
     /// Replaces the bytes, keeping the storage already held (no allocation when it fits).
     /// "Out of string space" beyond maxLength or when memory runs out; `bytes` may alias this text.
-    void assign(std::string_view bytes, std::source_location where = std::source_location::current()) {
+    void assign(std::string_view bytes) {
         // Every line of a pass takes this path, so it is kept to a compare and a copy.
         if (bytes.size() <= capacity_) {
             if (!bytes.empty()) std::memmove(data_, bytes.data(), bytes.size());
             size_ = bytes.size();
             return;
         }
-        assignGrowing(bytes, where);
+        assignGrowing(bytes);
     }
     /// Appends bytes; the caller keeps the result within maxLength ("Out of string space" beyond it).
-    void append(std::string_view bytes, std::source_location where = std::source_location::current()) {
+    void append(std::string_view bytes) {
         if (bytes.size() <= capacity_ - size_) {
             if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
             size_ += bytes.size();
             return;
         }
-        appendGrowing(bytes, where);
+        appendGrowing(bytes);
     }
     /// Replaces the bytes with the ones `write(char* at)` puts at `at`, returning their count:
     /// up to `room` (at most maxLength) bytes may be written, of which the count are kept.
     /// Text built in a scratch buffer and copied would be read back just after it was written,
     /// which the processor does slowly; this way it is written once, where it stays.
     template <typename Write>
-    void assignWritten(std::size_t room, Write write, std::source_location where = std::source_location::current()) {
-        if (room > capacity_) reserveDiscarding(room, where);
+    void assignWritten(std::size_t room, Write write) {
+        if (room > capacity_) reserveDiscarding(room);
         size_ = write(data_);
     }
     /// Makes room for `length` bytes in all, so later appends do not allocate.
-    void reserve(std::size_t length, std::source_location where = std::source_location::current());
+    void reserve(std::size_t length);
     void clear() noexcept { size_ = 0; }
 
     friend bool operator==(const TextValue& a, const TextValue& b) noexcept { return a.view() == b.view(); }
@@ -103,31 +99,22 @@ private:
         other.capacity_ = inlineCapacity;
     }
     void adoptStorage(char* storage, std::size_t capacity) noexcept;
-    void assignGrowing(std::string_view bytes, std::source_location where);
-    void reserveDiscarding(std::size_t length, std::source_location where);
-    void appendGrowing(std::string_view bytes, std::source_location where);
+    void assignGrowing(std::string_view bytes);
+    void reserveDiscarding(std::size_t length);
+    void appendGrowing(std::string_view bytes);
 
     char* data_ = inline_;
-    // Whole words: a 32-bit size stored and then read back with its neighbour as one 64-bit
+    // int words: a 32-bit size stored and then read back with its neighbour as one 64-bit
     // word makes the processor wait for the store.
     std::size_t size_ = 0;
     std::size_t capacity_ = inlineCapacity;  // bytes data_ can hold; never above maxLength once grown
     char inline_[inlineCapacity];
 };
 
-Whole textLength(const TextValue& s);
-Whole findText(const TextValue& s, const TextValue& t);
-Whole findTextFrom(Whole n, const TextValue& s, const TextValue& t,
-                   std::source_location where = std::source_location::current());
-TextValue leftPart(const TextValue& s, Whole n,
-                   std::source_location where = std::source_location::current());
-TextValue rightPart(const TextValue& s, Whole n,
-                    std::source_location where = std::source_location::current());
-Whole firstCode(const TextValue& s, std::source_location where = std::source_location::current());
-bool textsEqual(const TextValue& a, const TextValue& b);
-TextValue joinTexts(const TextValue& a, const TextValue& b,
-                    std::source_location where = std::source_location::current());
-void assignText(const TextValue& src, TextValue& dst,
-                std::source_location where = std::source_location::current());
+/// The position (from 1) of the first occurrence of `t` in `s` at position `from` or later,
+/// byte for byte; 0 when there is none. An empty `t` is found at `from` when that lies in
+/// `s`. A `from` of 0 is outside the domain: "Illegal function call".
+std::size_t findTextFrom(std::size_t from, std::string_view s, std::string_view t,
+                         std::source_location where = std::source_location::current());
 
 }  // namespace renumber

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "services/errors/run_error.h"
+#include "support/raised_code.h"
 
 // While set, every allocation of this test binary fails, so the tests can see what the text
 // operations make of an exhausted memory.
@@ -40,23 +41,21 @@ void operator delete(void* block, std::size_t) noexcept {
 namespace renumber {
 namespace {
 
+// While one exists, every allocation fails.
+struct ExhaustedMemory {
+    ExhaustedMemory() { gFailAllocations = true; }
+    ~ExhaustedMemory() { gFailAllocations = false; }
+    ExhaustedMemory(const ExhaustedMemory&) = delete;
+    ExhaustedMemory& operator=(const ExhaustedMemory&) = delete;
+};
+
 // Runs `call` with allocation failing and gives the code of the RunError it raised.
 template <typename Call>
 ErrorCode codeWhenMemoryIsExhausted(Call call) {
-    gFailAllocations = true;
-    try {
+    return testing::raisedCode([&] {
+        const ExhaustedMemory exhausted;
         call();
-    } catch (const RunError& error) {
-        gFailAllocations = false;
-        return error.code;
-    } catch (...) {
-        gFailAllocations = false;
-        ADD_FAILURE() << "something other than a RunError escaped";
-        return ErrorCode{0};
-    }
-    gFailAllocations = false;
-    ADD_FAILURE() << "no RunError raised";
-    return ErrorCode{0};
+    });
 }
 
 const TextValue kLine{"10 GENERATE 5,2"};
@@ -70,23 +69,11 @@ TextValue filled(std::size_t length, char byte) {
     return TextValue(std::string(length, byte));
 }
 
-// Runs `call` and gives the code of the RunError it raised, failing the test when none came.
-template <typename Call>
-ErrorCode raisedCode(Call call) {
-    try {
-        call();
-    } catch (const RunError& error) {
-        return error.code;
-    }
-    ADD_FAILURE() << "no RunError raised";
-    return ErrorCode{0};
-}
-
 struct SearchCase {
-    Whole from;
+    std::size_t from;
     TextValue s;
     TextValue t;
-    Whole expected;
+    std::size_t expected;
 };
 
 TEST(FindTextFrom, FindsTheFirstByteExactOccurrenceAtOrAfterTheStart) {
@@ -117,125 +104,33 @@ TEST(FindTextFrom, FindsTheFirstByteExactOccurrenceAtOrAfterTheStart) {
         {32767, filled(32767, 'x'), text("xx"), 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(findTextFrom(c.from, c.s, c.t), c.expected)
+        EXPECT_EQ(findTextFrom(c.from, c.s.view(), c.t.view()), c.expected)
             << "from " << c.from << " in '" << c.s.view().substr(0, 40) << "' for '" << c.t.view() << "'";
-        if (c.from == 1) {
-            EXPECT_EQ(findText(c.s, c.t), c.expected) << c.s.view().substr(0, 40);
-        }
     }
 }
 
 TEST(FindTextFrom, StartBelowOneIsIllegalEvenOnEmptyText) {
-    for (Whole from : {Whole{0}, Whole{-1}, Whole{-32768}}) {
-        EXPECT_EQ(raisedCode([&] { findTextFrom(from, kLine, text("G")); }), ErrorCode::IllegalFunctionCall);
-        EXPECT_EQ(raisedCode([&] { findTextFrom(from, kEmpty, kEmpty); }), ErrorCode::IllegalFunctionCall);
-    }
+    EXPECT_EQ(testing::raisedCode([&] { findTextFrom(0, kLine.view(), "G"); }), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(testing::raisedCode([&] { findTextFrom(0, "", ""); }), ErrorCode::IllegalFunctionCall);
+}
+
+TEST(FindTextFrom, AStartBeyondTheTextFindsNothing) {
+    EXPECT_EQ(findTextFrom(16, kLine.view(), ""), 0u);
+    EXPECT_EQ(findTextFrom(40000, kLine.view(), "G"), 0u);
+    EXPECT_EQ(findTextFrom(static_cast<std::size_t>(-1), kLine.view(), ""), 0u);
 }
 
 TEST(FindTextFrom, ReportsTheCallersLine) {
-    const auto here = std::source_location::current().line() + 2;
-    try {
-        findTextFrom(0, kLine, kLine);
-        FAIL() << "no RunError raised";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.where.line(), here);
-    }
+    const auto here = std::source_location::current().line() + 1;
+    const RunError error = testing::raisedError([&] { findTextFrom(0, kLine.view(), kLine.view()); });
+    EXPECT_EQ(error.where.line(), here);
 }
 
-struct PartCase {
-    TextValue s;
-    Whole n;
-    std::string_view left;
-    std::string_view right;
-};
-
-TEST(TextParts, TakeTheFirstOrLastBytesAndTheWholeTextBeyondItsLength) {
-    const PartCase cases[] = {
-        {kLine, 2, "10", ",2"},
-        {kLine, 3, "10 ", "5,2"},
-        {kLine, 40, "10 GENERATE 5,2", "10 GENERATE 5,2"},
-        {kLine, 15, "10 GENERATE 5,2", "10 GENERATE 5,2"},
-        {kLine, 14, "10 GENERATE 5,", "0 GENERATE 5,2"},
-        {kLine, 0, "", ""},
-        {kEmpty, 0, "", ""},
-        {kEmpty, 5, "", ""},
-        {text("X"), 0, "", ""},
-        {text("\xC8z"), 1, "\xC8", "z"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(leftPart(c.s, c.n).view(), c.left) << c.s.view() << " " << c.n;
-        EXPECT_EQ(rightPart(c.s, c.n).view(), c.right) << c.s.view() << " " << c.n;
-    }
-}
-
-TEST(TextParts, NegativeCountIsIllegal) {
-    EXPECT_EQ(raisedCode([] { rightPart(kEmpty, -1); }), ErrorCode::IllegalFunctionCall);
-    EXPECT_EQ(raisedCode([] { leftPart(kEmpty, -1); }), ErrorCode::IllegalFunctionCall);
-    EXPECT_EQ(raisedCode([] { leftPart(kLine, -32768); }), ErrorCode::IllegalFunctionCall);
-    EXPECT_EQ(raisedCode([] { rightPart(kLine, -5); }), ErrorCode::IllegalFunctionCall);
-}
-
-TEST(TextParts, RemovingTheFirstCharacterTheWayThePassDoes) {
-    const TextValue one = text("A");
-    EXPECT_TRUE(rightPart(one, static_cast<Whole>(textLength(one) - 1)).empty());
-    EXPECT_EQ(rightPart(kLine, static_cast<Whole>(textLength(kLine) - 1)).view(), "0 GENERATE 5,2");
-    EXPECT_EQ(raisedCode([] { rightPart(kEmpty, static_cast<Whole>(textLength(kEmpty) - 1)); }),
-              ErrorCode::IllegalFunctionCall);
-}
-
-TEST(FirstCode, ReadsTheFirstByteWithoutSign) {
-    EXPECT_EQ(firstCode(kLine), 49);
-    EXPECT_EQ(firstCode(text(" ")), 32);
-    EXPECT_EQ(firstCode(text("\xC8")), 200);
-    EXPECT_EQ(firstCode(text("\xFF\x01")), 255);
-    EXPECT_EQ(firstCode(text(std::string_view("\0A", 2))), 0);
-    EXPECT_EQ(raisedCode([] { firstCode(kEmpty); }), ErrorCode::IllegalFunctionCall);
-}
-
-TEST(TextLength, CountsEveryByteIncludingZeros) {
-    EXPECT_EQ(textLength(kLine), 15);
-    EXPECT_EQ(textLength(kEmpty), 0);
-    EXPECT_EQ(textLength(text(std::string_view("\0\0\0", 3))), 3);
-    EXPECT_EQ(textLength(filled(32767, 'x')), 32767);
-}
-
-TEST(TextsEqual, ComparesLengthAndEveryByte) {
-    EXPECT_TRUE(textsEqual(text("10"), text("10")));
-    EXPECT_TRUE(textsEqual(kEmpty, text("")));
-    EXPECT_FALSE(textsEqual(text("10"), text("10 ")));
-    EXPECT_FALSE(textsEqual(text("RMULT"), text("Rmult")));
-    EXPECT_FALSE(textsEqual(text(std::string_view("a\0", 2)), text("a")));
-    EXPECT_FALSE(textsEqual(kEmpty, text(" ")));
-}
-
-TEST(JoinTexts, PutsTheLeftOperandFirst) {
-    EXPECT_EQ(joinTexts(text(" 10"), text(" ")).view(), " 10 ");
-    EXPECT_EQ(joinTexts(kEmpty, kLine).view(), kLine.view());
-    EXPECT_EQ(joinTexts(kLine, kEmpty).view(), kLine.view());
-    EXPECT_TRUE(joinTexts(kEmpty, kEmpty).empty());
-    EXPECT_EQ(joinTexts(text(std::string_view("a\0", 2)), text("b")).view(), std::string_view("a\0b", 3));
-}
-
-TEST(JoinTexts, AllowsExactlyTheLongestText) {
-    const TextValue joined = joinTexts(filled(16384, 'a'), filled(16383, 'b'));
-    EXPECT_EQ(textLength(joined), 32767);
-    EXPECT_EQ(findText(joined, text("ab")), 16384);
-    EXPECT_EQ(raisedCode([] { joinTexts(filled(16384, 'a'), filled(16384, 'b')); }),
-              ErrorCode::IllegalFunctionCall);
-    EXPECT_EQ(raisedCode([] { joinTexts(filled(32767, 'a'), text("b")); }), ErrorCode::IllegalFunctionCall);
-}
-
-TEST(AssignText, CopiesTheBytesAndLeavesTheSourceAlone) {
-    TextValue dst = text("something much longer than the source");
-    TextValue src = text("ab");
-    assignText(src, dst);
-    EXPECT_EQ(dst.view(), "ab");
-    src.assign("zz");
-    EXPECT_EQ(dst.view(), "ab") << "values must not share bytes";
-    assignText(dst, dst);
-    EXPECT_EQ(dst.view(), "ab");
-    assignText(kEmpty, dst);
-    EXPECT_TRUE(dst.empty());
+TEST(TextValueStorage, SizeCountsEveryByteIncludingZeros) {
+    EXPECT_EQ(kLine.size(), 15u);
+    EXPECT_EQ(kEmpty.size(), 0u);
+    EXPECT_EQ(text(std::string_view("\0\0\0", 3)).size(), 3u);
+    EXPECT_EQ(filled(32767, 'x').size(), 32767u);
 }
 
 TEST(TextValueStorage, AssignReusesTheStorageItHolds) {
@@ -255,14 +150,14 @@ TEST(TextValueStorage, AssignMayTakeBytesFromItself) {
 
 TEST(TextValueStorage, LengthsBeyondTheLongestTextAreOutOfStringSpace) {
     const std::string tooLong(32768, 'x');
-    EXPECT_EQ(raisedCode([&] { TextValue value(tooLong); }), ErrorCode::OutOfStringSpace);
-    EXPECT_EQ(raisedCode([&] {
+    EXPECT_EQ(testing::raisedCode([&] { TextValue value(tooLong); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(testing::raisedCode([&] {
                   TextValue value = filled(32767, 'x');
                   value.append("y");
               }),
               ErrorCode::OutOfStringSpace);
     TextValue value = text("kept");
-    EXPECT_EQ(raisedCode([&] { value.assign(tooLong); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(testing::raisedCode([&] { value.assign(tooLong); }), ErrorCode::OutOfStringSpace);
     EXPECT_EQ(value.view(), "kept") << "no partial result is stored";
 }
 
@@ -285,7 +180,7 @@ TEST(TextValueStorage, ManySmallAppendsBuildTheLongestText) {
         expected.push_back(byte);
     }
     EXPECT_EQ(line.view(), expected);
-    EXPECT_EQ(raisedCode([&] { line.append("z"); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(testing::raisedCode([&] { line.append("z"); }), ErrorCode::OutOfStringSpace);
     EXPECT_EQ(line.view(), expected) << "no partial result is stored";
 }
 
@@ -334,7 +229,7 @@ TEST(TextValueStorage, AssignWrittenKeepsTheCountOfBytesWritten) {
     EXPECT_EQ(line.view(), std::string(450, 'w'));
     line.assignWritten(10, [](char*) { return std::size_t{0}; });
     EXPECT_TRUE(line.empty());
-    EXPECT_EQ(raisedCode([&] { line.assignWritten(TextValue::maxLength + 1, [](char*) { return std::size_t{0}; }); }),
+    EXPECT_EQ(testing::raisedCode([&] { line.assignWritten(TextValue::maxLength + 1, [](char*) { return std::size_t{0}; }); }),
               ErrorCode::OutOfStringSpace);
 }
 
@@ -350,12 +245,9 @@ TEST(TextValueStorage, CopiesAreIndependentValues) {
 TEST(TextValueStorage, ExhaustedMemoryIsOutOfStringSpace) {
     // Longer than any short-string buffer, so each new text must allocate.
     const TextValue line(std::string(100, 'x'));
-    const TextValue other(std::string(100, 'y'));
     TextValue target;
-    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { leftPart(line, 90); }), ErrorCode::OutOfStringSpace);
-    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { rightPart(line, 90); }), ErrorCode::OutOfStringSpace);
-    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { joinTexts(line, other); }), ErrorCode::OutOfStringSpace);
-    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { assignText(line, target); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { TextValue made(line.view()); }), ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(codeWhenMemoryIsExhausted([&] { target.assign(line.view()); }), ErrorCode::OutOfStringSpace);
     EXPECT_EQ(codeWhenMemoryIsExhausted([&] { TextValue copy = line; }), ErrorCode::OutOfStringSpace);
     EXPECT_EQ(codeWhenMemoryIsExhausted([&] { target.append(line.view()); }), ErrorCode::OutOfStringSpace);
     EXPECT_EQ(codeWhenMemoryIsExhausted([&] { target.reserve(200); }), ErrorCode::OutOfStringSpace);
@@ -364,20 +256,18 @@ TEST(TextValueStorage, ExhaustedMemoryIsOutOfStringSpace) {
     EXPECT_TRUE(target.empty()) << "a failed growth leaves the text as it was";
 }
 
-TEST(TextValueStorage, OutOfStringSpaceNamesTheCaller) {
+TEST(TextValueStorage, OutOfStringSpaceIsReportedAtTheStatementThatMadeTheText) {
     const TextValue line(std::string(100, 'x'));
     TextValue target;
-    const auto here = std::source_location::current().line() + 3;
-    gFailAllocations = true;
-    try {
-        assignText(line, target);
-        gFailAllocations = false;
-        FAIL() << "no RunError raised";
-    } catch (const RunError& error) {
-        gFailAllocations = false;
-        EXPECT_EQ(error.where.line(), here);
-        EXPECT_EQ(error.code, ErrorCode::OutOfStringSpace);
-    }
+    const auto statement = std::source_location::current();
+    const RunError error = testing::raisedError([&] {
+        reportedAt(statement, [&] {
+            const ExhaustedMemory exhausted;
+            target.assign(line.view());
+        });
+    });
+    EXPECT_EQ(error.code, ErrorCode::OutOfStringSpace);
+    EXPECT_EQ(error.where.line(), statement.line());
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#include "renumber/ending.h"
+
+#include <optional>
+#include <string_view>
+
+#include "services/console/console.h"
+#include "services/errors/error_location.h"
+#include "services/errors/error_messages.h"
+#include "services/errors/signals.h"
+#include "services/files/model_files.h"
+
+namespace renumber {
+
+namespace {
+
+constexpr std::string_view lineBreak = "\r\n";
+constexpr std::string_view moduleName = "TAVRO   ";
+constexpr int maxOpenFiles = 255;
+
+void writeReport(Console& console, const RunError& error) {
+    writeStandardOutput(console, errorReportBytes(error));
+}
+
+// A failure while a file is closed gets its own report; the others are closed all the same.
+void closeEverything(Console& console, FileTable& files) {
+    const SignalHold hold;
+    // Each failure closes the file concerned, so this ends after at most one round per file.
+    for (int round = 0; round <= maxOpenFiles; ++round) {
+        try {
+            closeAllFiles(files);
+            return;
+        } catch (const RunError& error) {
+            writeReport(console, error);
+        }
+    }
+}
+
+// The key wait is the one step of an ending that a signal cuts short; the signal that does so
+// is what the shell is told. Every other step runs under a SignalHold, so that no signal
+// leaves a report, a file or the terminal half done.
+std::optional<int> waitForKeyWhenConsole(Console& console) {
+    if (!keyWaitAtEnd(console)) {
+        return std::nullopt;
+    }
+    {
+        const SignalHold hold;
+        writeStandardOutput(console, lineBreak);
+        writeStandardOutput(console, "Hit any key to return to system");
+    }
+    std::optional<int> signalNumber;
+    try {
+        waitForAnyKey(console);
+    } catch (const RunSignal& signal) {
+        signalNumber = signal.signalNumber;
+    } catch (const RunError&) {
+        // The keyboard has gone; there is nothing left to wait for.
+    }
+    const SignalHold hold;
+    writeStandardOutput(console, lineBreak);
+    return signalNumber;
+}
+
+void restoreWhole(Console& console) {
+    const SignalHold hold;
+    restoreConsole(console);
+}
+
+int statusOf(std::optional<int> signalNumber, int status) {
+    return signalNumber ? 128 + *signalNumber : status;
+}
+
+}  // namespace
+
+std::string errorReportBytes(const RunError& error) {
+    std::string bytes{lineBreak};
+    bytes += errorMessage(static_cast<std::int16_t>(error.code));
+    bytes += " in module ";
+    bytes += moduleName;
+    bytes += " at address ";
+    bytes += errorLocationText(error.where);
+    bytes += lineBreak;
+    return bytes;
+}
+
+int endNormally(Console& console, FileTable& files) {
+    closeEverything(console, files);
+    restoreWhole(console);
+    return normalExitStatus;
+}
+
+int endWithReport(Console& console, FileTable& files, const RunError& error) {
+    {
+        const SignalHold hold;
+        writeReport(console, error);
+        closeEverything(console, files);
+    }
+    const std::optional<int> signalNumber = waitForKeyWhenConsole(console);
+    restoreWhole(console);
+    return statusOf(signalNumber, errorExitStatus);
+}
+
+int endWithBreak(Console& console, FileTable& files) {
+    closeEverything(console, files);
+    const std::optional<int> signalNumber = waitForKeyWhenConsole(console);
+    restoreWhole(console);
+    return statusOf(signalNumber, breakExitStatus);
+}
+
+int endWithSignal(Console& console, FileTable& files, int signalNumber) {
+    {
+        const SignalHold hold;
+        writeText(console, "*Break*");
+    }
+    closeEverything(console, files);
+    restoreWhole(console);
+    return 128 + signalNumber;
+}
+
+}  // namespace renumber

@@ -1,0 +1,33 @@
+#pragma once
+// The three ways a run ends, and the ending after a terminating signal. Each closes every
+// open file, puts the console back as it was found, and gives the exit status.
+
+#include <string>
+
+#include "services/errors/run_error.h"
+
+namespace renumber {
+
+struct Console;
+struct FileTable;
+
+/// Exit status of each ending. A failed run never reports success to the shell.
+inline constexpr int normalExitStatus = 0;
+inline constexpr int errorExitStatus = 1;
+inline constexpr int breakExitStatus = 130;
+
+/// The normal end: files closed, nothing written, no key awaited.
+int endNormally(Console& console, FileTable& files);
+/// The error report of `error`, files closed (each failure there reported too), the final
+/// key wait when both standard input and output are the console. A signal that ends the key
+/// wait makes the status 128 + its number, here and after a break.
+int endWithReport(Console& console, FileTable& files, const RunError& error);
+/// After "*Break*" has been written: files closed, the final key wait as after a report.
+int endWithBreak(Console& console, FileTable& files);
+/// A terminating signal: "*Break*", files closed, no key wait; 128 + the signal number.
+int endWithSignal(Console& console, FileTable& files, int signalNumber);
+
+/// The report line of `error` with its line breaks, as written to the standard output.
+std::string errorReportBytes(const RunError& error);
+
+}  // namespace renumber

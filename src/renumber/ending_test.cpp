@@ -1,0 +1,79 @@
+#include "renumber/ending.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "renumber/console_devices_writer.h"
+#include "services/files/file_table.h"
+#include "services/files/line_writing.h"
+#include "services/files/model_files.h"
+#include "support/fake_file_system.h"
+#include "support/test_console.h"
+
+namespace renumber {
+namespace {
+
+using testing::FakeCall;
+using testing::FakeFileSystem;
+
+// A console whose standard input and output are both redirected into memory.
+struct RedirectedRun {
+    TestConsole test{ConsoleSetup().inputFromStreams().outputToStreams()};
+    Console& console = test.console;
+    MemoryStreams* streams = &test.streams;
+    FakeFileSystem fileSystem;
+    ConsoleDevicesWriter devices{console};
+    FileTable files{fileSystem, devices};
+};
+
+std::string reportLine(const std::string& message) {
+    return "\r\n" + message + " in module TAVRO    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+}
+
+TEST(Ending, ReportLineHasItsExactLayout) {
+    const RunError error{ErrorCode::FileNotFound, std::source_location::current()};
+    EXPECT_TRUE(std::regex_match(errorReportBytes(error), std::regex(reportLine("File not found"))));
+    const RunError unknown{static_cast<ErrorCode>(99), std::source_location::current()};
+    EXPECT_TRUE(std::regex_match(errorReportBytes(unknown), std::regex(reportLine("Unprintable error"))));
+}
+
+TEST(Ending, EveryFileThatFailsToCloseGetsAReportOfItsOwn) {
+    RedirectedRun run;
+    openForWriting(run.files, 2, TextValue{"/A.GPS"});
+    openForWriting(run.files, 3, TextValue{"/B.GPS"});
+    writeLine(run.files, 2, TextValue{"10 A"});
+    writeLine(run.files, 3, TextValue{"10 B"});
+    run.fileSystem.injectFault(FakeCall::WriteBlock, FileFault::NoSpace, 0, 2);
+
+    const RunError first{ErrorCode::Overflow, std::source_location::current()};
+    EXPECT_EQ(endWithReport(run.console, run.files, first), errorExitStatus);
+    EXPECT_TRUE(std::regex_match(run.streams->output(),
+                                 std::regex(reportLine("Overflow") + reportLine("Disk full") +
+                                            reportLine("Disk full"))))
+        << run.streams->output();
+    EXPECT_EQ(run.fileSystem.openHandleCount(), 0);
+}
+
+TEST(Ending, NormalEndClosesTheFilesAndWritesNothing) {
+    RedirectedRun run;
+    openForWriting(run.files, 2, TextValue{"/A.GPS"});
+    writeLine(run.files, 2, TextValue{"10 A"});
+    EXPECT_EQ(endNormally(run.console, run.files), normalExitStatus);
+    EXPECT_EQ(run.streams->output(), "");
+    EXPECT_EQ(run.fileSystem.content("/A.GPS"), "10 A\r\n");
+    EXPECT_EQ(run.fileSystem.openHandleCount(), 0);
+}
+
+TEST(Ending, SignalEndsWithBreakAndTheSignalsStatus) {
+    RedirectedRun run;
+    openForWriting(run.files, 2, TextValue{"/A.GPS"});
+    writeLine(run.files, 2, TextValue{"10 A"});
+    EXPECT_EQ(endWithSignal(run.console, run.files, 15), 128 + 15);
+    EXPECT_EQ(run.streams->output(), "*Break*");
+    EXPECT_EQ(run.fileSystem.content("/A.GPS"), "10 A\r\n");
+}
+
+}  // namespace
+}  // namespace renumber

@@ -1,0 +1,69 @@
+#include "renumber/startup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "services/console/console.h"
+#include "services/console/standard_streams.h"
+#include "services/errors/signals.h"
+#include "services/terminal/terminal_display.h"
+#include "services/terminal/terminal_session.h"
+
+namespace renumber {
+
+namespace {
+
+// The screen of a run whose standard input and output are both redirected. The console keeps
+// the screen state itself, so a screen that shows nothing is all it needs.
+class UnseenDisplay final : public Display {
+public:
+    int width() const override { return 80; }
+    int height() const override { return 25; }
+    CellPosition cursorAtStart() const override { return {}; }
+    void writeCells(int, int, std::string_view) override {}
+    void scrollUp(int, int) override {}
+    void blankRows(int, int) override {}
+    void showCursor(int, int, CursorShape) override {}
+    void bell() override {}
+    void flush() override {}
+    void restore() override {}
+};
+
+}  // namespace
+
+void prepareProcess() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1) {
+            // open gives the lowest free descriptor, which is this one.
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        }
+    }
+    installSignalHandlers();
+}
+
+PlatformConsole::PlatformConsole() = default;
+PlatformConsole::PlatformConsole(PlatformConsole&&) noexcept = default;
+PlatformConsole& PlatformConsole::operator=(PlatformConsole&&) noexcept = default;
+PlatformConsole::~PlatformConsole() = default;
+
+PlatformConsole openPlatformConsole() {
+    const bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
+    const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    PlatformConsole platform;
+    if (inputIsTerminal || outputIsTerminal) {
+        platform.session = openTerminalSession(inputIsTerminal, outputIsTerminal);
+    }
+    // A terminal that cannot be used counts as none: both sides then go through the streams.
+    const bool real = platform.session != nullptr;
+    if (real) {
+        platform.display = std::make_unique<TerminalDisplay>(*platform.session);
+    } else {
+        platform.display = std::make_unique<UnseenDisplay>();
+    }
+    platform.streams = openStandardStreams();
+    platform.console = makeConsole(ConsoleParts{*platform.display, platform.session.get(), *platform.streams},
+                                   real && inputIsTerminal, real && outputIsTerminal);
+    return platform;
+}
+
+}  // namespace renumber

@@ -1,0 +1,78 @@
+#include "services/console/console_input.h"
+
+#include <thread>
+
+namespace renumber {
+
+namespace {
+
+class KeyboardInput final : public ConsoleInput {
+public:
+    KeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause) : keyboard_(keyboard), pause_(pause) {}
+
+    std::optional<EntryKey> readKey() override {
+        const std::optional<Key> key = keyboard_.readKey();
+        return key ? std::optional(entryKeyFor(*key)) : std::nullopt;
+    }
+    bool keyWaiting() override { return keyboard_.keyWaiting(); }
+    void discardTypeAhead() override { keyboard_.discardTypeAhead(); }
+    void waitForAnyKey() override {
+        std::this_thread::sleep_for(pause_);
+        keyboard_.discardTypeAhead();
+        (void)keyboard_.readKey();
+    }
+
+private:
+    Keyboard& keyboard_;
+    std::chrono::milliseconds pause_;
+};
+
+class StreamInput final : public ConsoleInput {
+public:
+    explicit StreamInput(StandardStreams& streams) : streams_(streams) {}
+
+    std::optional<EntryKey> readKey() override {
+        const std::optional<std::uint8_t> byte = readAnswerByte();
+        return byte ? std::optional(entryKeyForByte(*byte)) : std::nullopt;
+    }
+    bool keyWaiting() override { return streams_.byteWaiting(); }
+    // The bytes of a redirected standard input belong to whoever reads next: none are dropped.
+    void discardTypeAhead() override {}
+    void waitForAnyKey() override {}
+
+private:
+    // 13, 10 and 13 10 each end an answer: the 10 of a 13 10 is taken with the 13 when it is
+    // already there, or skipped as the first byte of the next answer when it comes later.
+    // Nothing beyond the answer is taken or waited for.
+    std::optional<std::uint8_t> readAnswerByte() {
+        std::optional<std::uint8_t> byte = streams_.readByte();
+        if (lineFeedMayFollow_) {
+            lineFeedMayFollow_ = false;
+            if (byte == lineFeed) {
+                byte = streams_.readByte();
+            }
+        }
+        if (byte == carriageReturn) {
+            lineFeedMayFollow_ = !streams_.takeWaitingByte(lineFeed);
+        }
+        return byte;
+    }
+
+    static constexpr std::uint8_t carriageReturn = 13;
+    static constexpr std::uint8_t lineFeed = 10;
+
+    StandardStreams& streams_;
+    bool lineFeedMayFollow_ = false;  // the last answer ended in a 13 whose 10 was not there yet
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause) {
+    return std::make_unique<KeyboardInput>(keyboard, pause);
+}
+
+std::unique_ptr<ConsoleInput> makeStreamInput(StandardStreams& streams) {
+    return std::make_unique<StreamInput>(streams);
+}
+
+}  // namespace renumber

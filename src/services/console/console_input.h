@@ -1,0 +1,37 @@
+#pragma once
+// Where the answers come from, chosen once at start: the keyboard, or the bytes of a
+// redirected standard input, each standing for the key with its code. The entry line editor
+// reads through this and never asks which it has.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "services/console/entry_keys.h"
+#include "services/console/standard_streams.h"
+#include "services/terminal/keyboard.h"
+
+namespace renumber {
+
+class ConsoleInput {
+public:
+    virtual ~ConsoleInput() = default;
+
+    /// The next key as the entry line editor takes it; nullopt when the input has ended.
+    virtual std::optional<EntryKey> readKey() = 0;
+    /// A key can be read without waiting.
+    virtual bool keyWaiting() = 0;
+    /// Drops the keys typed ahead at the keyboard; a redirected standard input is left as it
+    /// is, for whoever reads it next.
+    virtual void discardTypeAhead() = 0;
+    /// The final key wait: a short pause, the keys typed ahead discarded, then one key. The
+    /// bytes of a file or pipe are no answer to it, so a stream waits for nothing.
+    virtual void waitForAnyKey() = 0;
+};
+
+/// Keys from `keyboard`; `pause` comes before the final key wait.
+std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause);
+/// The bytes of the standard input of `streams`; 13, 10 and 13 10 each end an answer.
+std::unique_ptr<ConsoleInput> makeStreamInput(StandardStreams& streams);
+
+}  // namespace renumber

@@ -1,0 +1,225 @@
+#include "services/terminal/screen_renderer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "services/terminal/escape_sequences.h"
+#include "services/terminal/glyphs.h"
+
+namespace renumber {
+
+namespace {
+
+constexpr std::int16_t unknownCell = -1;  // the screen's content at start is not known
+constexpr std::int16_t blankCell = ' ';
+
+}  // namespace
+
+ScreenRenderer::ScreenRenderer(const RendererSetup& setup)
+    : width_(std::clamp(setup.width, 1, 255)),
+      height_(std::clamp(setup.height, 1, 255)),
+      shapeForm_(setup.shapeForm),
+      utf8_(setup.utf8),
+      shadow_(static_cast<std::size_t>(width_) * height_, unknownCell),
+      lastOutput_{std::clamp(setup.cursorAtStart.row, 1, height_),
+                  std::clamp(setup.cursorAtStart.column, 1, width_)} {}
+
+// ---------------------------------------------------------------------------------------------
+// Start and end. Each change of state is registered with its undo before its bytes go out.
+
+void ScreenRenderer::start() {
+    registerUndo(escape::showCursor);
+    out_ += escape::hideCursor;
+    terminalCursorVisible_ = false;
+    if (height_ >= 3) {  // a region needs two rows; the bottom row stays outside it
+        // Resetting the region sends the cursor home; saving it around the reset keeps the
+        // cursor where the run left it.
+        registerUndo(std::string(escape::saveCursor) + std::string(escape::resetScrollRegion) +
+                     std::string(escape::restoreCursor));
+        out_ += escape::scrollRegion(1, height_ - 1);
+        regionTop_ = 1;
+        regionBottom_ = height_ - 1;
+        terminalCursor_.reset();
+    }
+}
+
+void ScreenRenderer::registerUndo(std::string_view undo) {
+    undo_.emplace_back(undo);
+}
+
+std::vector<std::string> ScreenRenderer::takeUndoSteps() {
+    return std::exchange(undo_, {});
+}
+
+// The shell goes on at the start of the row after the last output; when that row is below
+// the screen, the whole screen scrolls once the region is gone.
+std::string ScreenRenderer::closingBytes(std::string_view undo) {
+    const int row = lastOutput_.column > 1 ? lastOutput_.row + 1 : lastOutput_.row;
+    placeCursor(std::min(row, height_), 1);
+    out_ += undo;
+    if (row > height_) {
+        out_ += escape::indexDown;
+    }
+    return std::exchange(out_, {});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cells, compared with the shadow.
+
+void ScreenRenderer::placeCursor(int row, int column) {
+    const CellPosition target{row, column};
+    if (terminalCursor_ == target) {
+        return;
+    }
+    if (terminalCursor_ && terminalCursor_->row == row && column == 1) {
+        out_ += escape::carriageReturn;
+    } else {
+        out_ += escape::cursorTo(row, column);
+    }
+    terminalCursor_ = target;
+}
+
+void ScreenRenderer::appendGlyph(std::uint8_t code) {
+    if (utf8_) {
+        out_ += glyphUtf8(code);
+    } else {
+        out_ += glyphAscii(code);
+    }
+}
+
+void ScreenRenderer::writeCells(int row, int column, std::string_view codes) {
+    if (row < 1 || row > height_ || column < 1 || column > width_) {
+        return;
+    }
+    const int count = std::min<int>(static_cast<int>(codes.size()), width_ - column + 1);
+    lastOutput_ = {row, column + count};
+    auto codeAt = [&](int i) -> std::int16_t {
+        const auto code = static_cast<std::uint8_t>(codes[i]);
+        return code == 0 ? blankCell : code;  // code 0 shows as a blank
+    };
+    int first = 0;
+    while (first < count && cell(row, column + first) == codeAt(first)) {
+        ++first;
+    }
+    if (first == count) {
+        return;
+    }
+    int last = count - 1;
+    while (cell(row, column + last) == codeAt(last)) {
+        --last;
+    }
+    placeCursor(row, column + first);
+    for (int i = first; i <= last; ++i) {
+        cell(row, column + i) = codeAt(i);
+        appendGlyph(static_cast<std::uint8_t>(codeAt(i)));
+    }
+    // After the last column the terminal waits to wrap; where it stands then differs.
+    const int next = column + last + 1;
+    terminalCursor_ = next <= width_ ? std::optional<CellPosition>({row, next}) : std::nullopt;
+}
+
+void ScreenRenderer::blankRows(int first, int last) {
+    first = std::max(first, 1);
+    last = std::min(last, height_);
+    for (int row = first; row <= last; ++row) {
+        int column = 1;
+        while (column <= width_ && cell(row, column) == blankCell) {
+            ++column;
+        }
+        if (column > width_) {
+            continue;
+        }
+        placeCursor(row, column);
+        out_ += escape::eraseToEndOfRow;
+        std::fill(&cell(row, column), &cell(row, width_) + 1, blankCell);
+    }
+}
+
+void ScreenRenderer::moveShadowUp(int top, int bottom) {
+    auto rowStart = [&](int row) { return shadow_.begin() + (row - 1) * width_; };
+    std::copy(rowStart(top + 1), rowStart(bottom + 1), rowStart(top));
+    std::fill(rowStart(bottom), rowStart(bottom + 1), blankCell);
+    if (lastOutput_.row > top && lastOutput_.row <= bottom) {
+        --lastOutput_.row;
+    }
+}
+
+// IND at the bottom margin scrolls just the region; a region other than the one set is set
+// for the one scroll.
+void ScreenRenderer::scrollInRegion(int top, int bottom) {
+    const bool regionSet = top == regionTop_ && bottom == regionBottom_;
+    const bool wholeScreen = regionTop_ == 0 && top == 1 && bottom == height_;
+    if (!regionSet && !wholeScreen) {
+        out_ += escape::scrollRegion(top, bottom);
+        terminalCursor_.reset();
+    }
+    if (!terminalCursor_ || terminalCursor_->row != bottom) {
+        placeCursor(bottom, 1);  // IND scrolls from any column of the bottom row
+    }
+    out_ += escape::indexDown;
+    if (!regionSet && !wholeScreen) {
+        out_ += regionTop_ > 0 ? escape::scrollRegion(regionTop_, regionBottom_)
+                               : std::string(escape::resetScrollRegion);
+        terminalCursor_.reset();
+    }
+}
+
+void ScreenRenderer::scrollUp(int top, int bottom) {
+    top = std::max(top, 1);
+    bottom = std::min(bottom, height_);
+    if (top >= bottom) {
+        blankRows(top, bottom);
+        return;
+    }
+    scrollInRegion(top, bottom);
+    moveShadowUp(top, bottom);
+}
+
+void ScreenRenderer::bell() {
+    out_ += escape::bell;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cursor.
+
+void ScreenRenderer::showCursor(int row, int column, CursorShape shape) {
+    const CellPosition position{std::clamp(row, 1, height_), std::clamp(column, 1, width_)};
+    lastOutput_ = position;
+    cursorWanted_ = shape != CursorShape::Hidden;
+    if (cursorWanted_) {
+        cursorWantedAt_ = position;
+        shapeWanted_ = shape;
+    }
+}
+
+// The cursor's shape and visibility are settled once per render, so a character typed at the
+// end of an answer costs its glyph alone.
+void ScreenRenderer::applyWantedCursor() {
+    if (!cursorWanted_) {
+        if (terminalCursorVisible_) {
+            out_.insert(0, escape::hideCursor);
+            terminalCursorVisible_ = false;
+        }
+        return;
+    }
+    placeCursor(cursorWantedAt_.row, cursorWantedAt_.column);
+    const std::string_view shape = cursorShapeSequence(shapeForm_, shapeWanted_);
+    if (!shape.empty() && shapeSent_ != shapeWanted_) {
+        if (!shapeSent_) {
+            registerUndo(userCursorShapeSequence(shapeForm_));
+        }
+        out_ += shape;
+        shapeSent_ = shapeWanted_;
+    }
+    if (!terminalCursorVisible_) {
+        out_ += escape::showCursor;
+        terminalCursorVisible_ = true;
+    }
+}
+
+std::string ScreenRenderer::render() {
+    applyWantedCursor();
+    return std::exchange(out_, {});
+}
+
+}  // namespace renumber

@@ -1,0 +1,397 @@
+#include "services/terminal/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "services/errors/signal_mask_posix.h"
+#include "services/errors/signals.h"
+#include "services/terminal/escape_sequences.h"
+#include "services/terminal/key_decoder.h"
+
+namespace renumber {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The emergency restore: everything a crash handler needs, prepared before each change of the
+// terminal's state, so the handler only calls write and tcsetattr.
+
+struct EmergencyRestore {
+    char bytes[256];
+    std::size_t length = 0;
+    int screenFd = -1;
+    int keyboardFd = -1;
+    termios savedTermios{};
+    bool haveTermios = false;
+};
+
+EmergencyRestore emergency;
+
+void restoreInEmergency() noexcept {
+    if (emergency.screenFd >= 0 && emergency.length > 0) {
+        const ssize_t written = write(emergency.screenFd, emergency.bytes, emergency.length);
+        static_cast<void>(written);
+    }
+    if (emergency.haveTermios) {
+        tcsetattr(emergency.keyboardFd, TCSANOW, &emergency.savedTermios);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small system helpers.
+
+std::int64_t millisecondsNow() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string_view environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+enum class WaitResult { Ready, TimedOut, Failed };
+
+// Waits up to `timeoutMs` (-1: without limit) for input on `fd`. The signals that end the run
+// are blocked except inside ppoll, so one that arrives just before the wait still ends it.
+WaitResult waitForInput(int fd, int timeoutMs) {
+    const sigset_t terminating = orderlyEndSignalSet();
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &terminating, &previous);
+    int ready = -1;
+    int error = EINTR;
+    if (pendingSignal() == 0) {
+        pollfd poller{fd, POLLIN, 0};
+        timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+        ready = ppoll(&poller, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
+        error = errno;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (ready < 0 && error == EINTR) {
+        checkForSignal();
+        return WaitResult::TimedOut;  // a signal that ends nothing: look again
+    }
+    return ready > 0 ? WaitResult::Ready : ready == 0 ? WaitResult::TimedOut : WaitResult::Failed;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class PosixTerminalSession final : public TerminalSession {
+public:
+    explicit PosixTerminalSession(const TerminalSetup& setup)
+        : keyboardFd_(setup.keyboardFd),
+          screenFd_(setup.screenFd),
+          ownsScreenFd_(setup.ownsScreenFd),
+          shapeForm_(cursorShapeFormFor(setup.term)),
+          answersQueries_(terminalAnswersQueries(setup.term)),
+          utf8_(setup.utf8),
+          cursorQueryTimeoutMs_(setup.cursorQueryTimeoutMs) {
+        decoder_.utf8 = setup.utf8;
+        decoder_.escapeTimeoutMs = setup.escapeTimeoutMs;
+    }
+
+    ~PosixTerminalSession() override { restore(undoSequence()); }
+
+    PosixTerminalSession(const PosixTerminalSession&) = delete;
+    PosixTerminalSession& operator=(const PosixTerminalSession&) = delete;
+
+    /// Raw mode, the size and the cursor; false when the keyboard is no terminal.
+    bool start();
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    CellPosition cursorAtStart() const override { return cursorAtStart_; }
+    CursorShapeForm shapeForm() const override { return shapeForm_; }
+    bool utf8() const override { return utf8_; }
+
+    void registerUndo(std::string_view undo) override;
+    std::string undoSequence() const override;
+    void send(std::string_view bytes) override;
+    void restore(std::string_view closing) override;
+    bool restored() const override { return restored_; }
+
+    std::optional<Key> readKey() override;
+    bool keyWaiting() override;
+    void discardTypeAhead() override;
+
+private:
+    void readScreenSize();
+    bool enterRawMode();
+    std::optional<CellPosition> askCursorPosition();
+    void prepareEmergencyRestore();
+    void sendPending(bool mayEndBySignal);
+    void readAvailable();
+
+    int keyboardFd_;
+    int screenFd_;
+    bool ownsScreenFd_;
+    CursorShapeForm shapeForm_;
+    bool answersQueries_;
+    bool utf8_;
+    int cursorQueryTimeoutMs_;
+
+    int width_ = 80;
+    int height_ = 25;
+    CellPosition cursorAtStart_{25, 1};
+
+    KeyDecoder decoder_;
+    bool endOfInput_ = false;
+
+    std::string pending_;            // bytes for the screen not yet sent
+    termios savedTermios_{};
+    bool rawMode_ = false;
+    std::vector<std::string> undo_;  // escape sequences, in the order of the changes
+    bool restored_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Start and restore.
+
+bool PosixTerminalSession::start() {
+    readScreenSize();
+    cursorAtStart_ = {height_, 1};
+    if (keyboardFd_ >= 0 && !enterRawMode()) {
+        return false;
+    }
+    if (const auto reply = askCursorPosition()) {
+        cursorAtStart_ = {std::clamp(reply->row, 1, height_), std::clamp(reply->column, 1, width_)};
+    }
+    return true;
+}
+
+void PosixTerminalSession::readScreenSize() {
+    winsize size{};
+    for (int fd : {screenFd_, keyboardFd_}) {
+        if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+            width_ = std::clamp<int>(size.ws_col, 1, 255);
+            height_ = std::clamp<int>(size.ws_row, 1, 255);
+            return;
+        }
+    }
+}
+
+// Raw mode: every byte as typed, Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q included, no echo, and Enter
+// as 13 rather than 10. Output processing is left alone.
+bool PosixTerminalSession::enterRawMode() {
+    if (tcgetattr(keyboardFd_, &savedTermios_) != 0) {
+        return false;
+    }
+    termios raw = savedTermios_;
+    raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | PARMRK);
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    rawMode_ = true;
+    prepareEmergencyRestore();
+    tcsetattr(keyboardFd_, TCSANOW, &raw);
+    return true;
+}
+
+// Keys typed before the answer are kept: they stay in the decoder for readKey. A reply that
+// comes after the time-out is still taken as a reply when it comes, so it is never typed.
+std::optional<CellPosition> PosixTerminalSession::askCursorPosition() {
+    if (keyboardFd_ < 0 || screenFd_ < 0 || !answersQueries_) {
+        return std::nullopt;
+    }
+    awaitCursorReply(decoder_);
+    send(escape::queryCursorPosition);
+    const std::int64_t deadline = millisecondsNow() + cursorQueryTimeoutMs_;
+    while (!decoder_.cursorReply && !endOfInput_) {
+        const std::int64_t remaining = deadline - millisecondsNow();
+        if (remaining <= 0) {
+            break;
+        }
+        const WaitResult result = waitForInput(keyboardFd_, static_cast<int>(remaining));
+        if (result == WaitResult::Ready) {
+            readAvailable();
+        } else if (result == WaitResult::Failed) {
+            break;
+        }
+    }
+    return takeCursorReply(decoder_);
+}
+
+void PosixTerminalSession::registerUndo(std::string_view undo) {
+    undo_.emplace_back(undo);
+    prepareEmergencyRestore();
+}
+
+std::string PosixTerminalSession::undoSequence() const {
+    std::string bytes;
+    for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) {
+        bytes += *step;
+    }
+    return bytes;
+}
+
+void PosixTerminalSession::prepareEmergencyRestore() {
+    std::string bytes = undoSequence();
+    bytes += escape::newLine;  // the shell's prompt on a row of its own
+    emergency.length = 0;
+    std::memcpy(emergency.bytes, bytes.data(), std::min(bytes.size(), sizeof emergency.bytes));
+    emergency.screenFd = screenFd_;
+    emergency.keyboardFd = keyboardFd_;
+    emergency.savedTermios = savedTermios_;
+    emergency.haveTermios = rawMode_;
+    emergency.length = std::min(bytes.size(), sizeof emergency.bytes);
+    setEmergencyRestore(restoreInEmergency);
+}
+
+void PosixTerminalSession::restore(std::string_view closing) {
+    if (restored_) {
+        return;
+    }
+    restored_ = true;
+    if (screenFd_ >= 0 && !undo_.empty()) {
+        pending_ += closing;
+        sendPending(false);
+    }
+    if (rawMode_) {
+        tcsetattr(keyboardFd_, TCSANOW, &savedTermios_);
+    }
+    setEmergencyRestore(nullptr);
+    emergency = EmergencyRestore{};
+    if (ownsScreenFd_) {
+        close(screenFd_);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen output.
+
+void PosixTerminalSession::send(std::string_view bytes) {
+    if (screenFd_ < 0 || restored_) {
+        return;
+    }
+    pending_ += bytes;
+    sendPending(true);
+}
+
+// One write for all that was collected. A failed write loses the output: there is nobody to
+// tell when the screen itself is gone.
+void PosixTerminalSession::sendPending(bool mayEndBySignal) {
+    std::size_t sent = 0;
+    while (sent < pending_.size()) {
+        const ssize_t written = write(screenFd_, pending_.data() + sent, pending_.size() - sent);
+        if (written > 0) {
+            sent += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            if (mayEndBySignal && pendingSignal() != 0) {
+                pending_.erase(0, sent);
+                checkForSignal();
+            }
+            continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd poller{screenFd_, POLLOUT, 0};
+            if (poll(&poller, 1, 1000) > 0) {
+                continue;
+            }
+        }
+        break;
+    }
+    pending_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The keyboard.
+
+void PosixTerminalSession::readAvailable() {
+    char bytes[256];
+    const ssize_t count = read(keyboardFd_, bytes, sizeof bytes);
+    if (count > 0) {
+        feedKeyBytes(decoder_, std::string_view(bytes, static_cast<std::size_t>(count)), millisecondsNow());
+    } else if (count == 0) {
+        endOfInput_ = true;
+    } else if (errno == EINTR) {
+        checkForSignal();
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        endOfInput_ = true;  // a hung-up terminal delivers no more keys
+    }
+}
+
+std::optional<Key> PosixTerminalSession::readKey() {
+    if (keyboardFd_ < 0) {
+        return std::nullopt;
+    }
+    for (;;) {
+        if (auto key = takeKey(decoder_, millisecondsNow())) {
+            return key;
+        }
+        if (endOfInput_) {
+            finishKeyBytes(decoder_);
+            return takeKey(decoder_, millisecondsNow());
+        }
+        const auto wait = millisecondsUntilKey(decoder_, millisecondsNow());
+        const WaitResult result = waitForInput(keyboardFd_, wait ? static_cast<int>(*wait) : -1);
+        if (result == WaitResult::Ready) {
+            readAvailable();
+        } else if (result == WaitResult::Failed) {
+            endOfInput_ = true;
+        }
+    }
+}
+
+bool PosixTerminalSession::keyWaiting() {
+    if (keyboardFd_ < 0) {
+        return false;
+    }
+    if (!keyBytesHeld(decoder_) && !endOfInput_ && waitForInput(keyboardFd_, 0) == WaitResult::Ready) {
+        readAvailable();
+    }
+    return keyBytesHeld(decoder_);
+}
+
+void PosixTerminalSession::discardTypeAhead() {
+    if (keyboardFd_ >= 0) {
+        tcflush(keyboardFd_, TCIFLUSH);
+    }
+    discardKeyBytes(decoder_);
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalSession> openTerminalSessionOn(const TerminalSetup& setup) {
+    if (setup.keyboardFd < 0 && setup.screenFd < 0) {
+        return nullptr;
+    }
+    auto session = std::make_unique<PosixTerminalSession>(setup);
+    if (!session->start()) {
+        return nullptr;
+    }
+    return session;
+}
+
+std::unique_ptr<TerminalSession> openTerminalSession(bool keyboard, bool screenOnStandardOutput) {
+    TerminalSetup setup;
+    setup.keyboardFd = keyboard ? STDIN_FILENO : -1;
+    if (screenOnStandardOutput) {
+        setup.screenFd = STDOUT_FILENO;
+    } else if (keyboard) {
+        const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        setup.screenFd = fd >= 0 ? fd : STDIN_FILENO;
+        setup.ownsScreenFd = fd >= 0;
+    }
+    setup.term = environmentValue("TERM");
+    setup.utf8 = localeUsesUtf8(environmentValue("LC_ALL"), environmentValue("LC_CTYPE"),
+                                environmentValue("LANG"));
+    return openTerminalSessionOn(setup);
+}
+
+}  // namespace renumber
