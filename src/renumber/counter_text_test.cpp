@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "services/errors/run_error.h"
+#include "support/raised_code.h"
 
 namespace renumber {
 namespace {
@@ -91,12 +92,7 @@ TEST(CounterText, WritesTheTextsThatStandInFrontOfStatementLines) {
 
 TEST(CounterText, AnOverflowLeavesTheCounterAsItWas) {
     CounterText counter(3e38f, 3e38f);
-    try {
-        counter.advance();
-        FAIL() << "the sum beyond the largest single went through";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.code, ErrorCode::Overflow);
-    }
+    EXPECT_EQ(testing::raisedCode([&] { counter.advance(); }), ErrorCode::Overflow);
     EXPECT_EQ(counter.value(), 3e38f);
     EXPECT_EQ(textOf(counter), expectedText(3e38f));
 }
