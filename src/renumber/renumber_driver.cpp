@@ -27,10 +27,14 @@ const TextValue progressLine{"Renumbering the Line Numbers...   "};
 const TextValue reminderHeading{"Reminders:"};
 const TextValue donePrompt{"Done. Press <Enter>. "};
 
-void renumberNextLine(PassState& state, FileTable& files) {
+// One line through the line step; false at the end of the old model file. Both routes of the
+// pass test for the end and read here only, so a fault of either is reported at one statement.
+bool renumberNextLine(PassState& state, FileTable& files) {
+    if (atEndOfFile(files, oldModelFile)) return false;
     readLineInto(files, oldModelFile, state.currentLine);
     processLine(state, files);
     checkForSignal();
+    return true;
 }
 
 void printReport(Console& console, const ReminderFlags& flags) {
@@ -45,15 +49,14 @@ void printReport(Console& console, const ReminderFlags& flags) {
 
 void renumberModel(PassState& state, FileTable& files) {
     WholeLinePass wholeLines;
-    while (!atEndOfFile(files, oldModelFile)) {
+    do {
         renumberWholeLines(wholeLines, state, files);
-        if (atEndOfFile(files, oldModelFile)) break;
-        renumberNextLine(state, files);
-    }
+    } while (renumberNextLine(state, files));
 }
 
 void renumberModelLineByLine(PassState& state, FileTable& files) {
-    while (!atEndOfFile(files, oldModelFile)) renumberNextLine(state, files);
+    while (renumberNextLine(state, files)) {
+    }
 }
 
 void runRenumber(Console& console, FileTable& files, PassState& state) {

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 namespace renumber {
 namespace {
 
+using testing::FakeCall;
 using testing::FakeFileSystem;
 using testing::RecordingDevices;
 
@@ -27,14 +29,17 @@ struct PassOutcome {
     bool stopped = false;
     ErrorCode code{};
     std::string where;
+    ErrorCode closeCode{};  // of a fault when the files were closed after the pass
     std::uint32_t counterBits = 0;
     ReminderFlags flags;
     bool followerMode = false;
     std::size_t transferPosition = 0;
 };
 
-PassOutcome outcomeOf(void (*pass)(PassState&, FileTable&), const std::string& model, Number start,
-                      Number increment, std::size_t readLimit) {
+using Pass = void (*)(PassState&, FileTable&);
+
+PassOutcome outcomeOf(Pass pass, const std::string& model, Number start, Number increment, std::size_t readLimit,
+                      const std::function<void(FakeFileSystem&)>& prepare = {}) {
     FakeFileSystem fileSystem;
     fileSystem.addFile("/work/OLD.GPS", model);
     fileSystem.readLimit = readLimit;
@@ -45,6 +50,7 @@ PassOutcome outcomeOf(void (*pass)(PassState&, FileTable&), const std::string& m
     state.increment = increment;
     openForReading(files, 1, TextValue{"OLD.GPS"});
     openForWriting(files, 2, TextValue{"NEW.GPS"});
+    if (prepare) prepare(fileSystem);
     PassOutcome outcome;
     try {
         pass(state, files);
@@ -53,7 +59,11 @@ PassOutcome outcomeOf(void (*pass)(PassState&, FileTable&), const std::string& m
         outcome.code = error.code;
         outcome.where = std::string(error.where.file_name()) + ":" + std::to_string(error.where.line());
     }
-    closeAllFiles(files);
+    try {
+        closeAllFiles(files);
+    } catch (const RunError& error) {
+        outcome.closeCode = error.code;
+    }
     outcome.newModel = fileSystem.content("/work/NEW.GPS");
     outcome.counterBits = std::bit_cast<std::uint32_t>(state.lineCounter);
     outcome.flags = state.reminders;
@@ -135,6 +145,39 @@ TEST(RenumberModel, TakesEveryLineAsTheLineStepDoes) {
             EXPECT_EQ(whole.flags.rmult, byLine.flags.rmult);
             EXPECT_EQ(whole.followerMode, byLine.followerMode);
             EXPECT_EQ(whole.transferPosition, byLine.transferPosition);
+        }
+    }
+}
+
+// A fault of the medium while the old model is read or the new one written is reported at the
+// statement the line step names, whichever route the lines around it took.
+TEST(RenumberModel, ReportsAFaultAtTheSameStatementAsTheLineStep) {
+    const std::string model = modelAcrossBlockEdges();
+    const struct {
+        const char* what;
+        FakeCall call;
+        FileFault fault;
+        std::size_t readLimit;
+        int faults;  // the transfers to let through before the fault, 0 up to this
+    } cases[] = {
+        {"a read fault", FakeCall::ReadBlock, FileFault::InputOutput, 4093, 48},
+        {"a read fault with full blocks", FakeCall::ReadBlock, FileFault::InputOutput, static_cast<std::size_t>(-1), 3},
+        {"a full medium", FakeCall::WriteBlock, FileFault::NoSpace, static_cast<std::size_t>(-1), 2},
+    };
+    for (const auto& c : cases) {
+        for (int skip = 0; skip <= c.faults; ++skip) {
+            SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(skip) + " transfers");
+            const auto prepare = [&](FakeFileSystem& fileSystem) {
+                fileSystem.injectFault(c.call, c.fault, skip, 1000);
+            };
+            const PassOutcome whole = outcomeOf(renumberModel, model, 10, 10, c.readLimit, prepare);
+            const PassOutcome byLine = outcomeOf(renumberModelLineByLine, model, 10, 10, c.readLimit, prepare);
+            ASSERT_TRUE(byLine.stopped);
+            EXPECT_EQ(whole.stopped, byLine.stopped);
+            EXPECT_EQ(whole.code, byLine.code);
+            EXPECT_EQ(whole.where, byLine.where);
+            EXPECT_EQ(whole.closeCode, byLine.closeCode);
+            EXPECT_EQ(whole.newModel, byLine.newModel);
         }
     }
 }
