@@ -32,8 +32,10 @@ const fs::path binary{RENUMBER_BINARY_PATH};
 
 // Runs the binary ($1) in the pane, with TERM set to $2 and standard output sent to the
 // file $3 when they are given, and keeps the pane open after it ends. The process id, the
-// exit status and `stty -g` before and after land in files of the work directory.
+// exit status and `stty -g` before and after land in files of the work directory. A Ctrl+C
+// that the terminal turns into SIGINT (line mode) reaches this shell too: it goes on.
 constexpr std::string_view runScript =
+    "trap : INT\n"
     "if [ -n \"$2\" ]; then TERM=$2; export TERM; fi\n"
     "stty -g > before.stty\n"
     "sh -c 'echo $$ > pid; if [ -n \"$1\" ]; then exec \"$0\" > \"$1\"; fi; exec \"$0\"' \"$1\" \"$3\"\n"
@@ -665,6 +667,87 @@ TEST_F(TmuxShell, CtrlZTypedIsACharacter) {
     ASSERT_TRUE(pane->waitForText("ENTER NEW FILE SPEC: ")) << pane->tmux("capture-pane -p -t 0");
     EXPECT_GT(pane->rowHolding("ENTER OLD FILE SPEC: OLD.GPS"), 0);
     finishTheRun();
+}
+
+}  // namespace
+}  // namespace renumber::testing
+
+namespace renumber::testing {
+namespace {
+
+// A terminal that cannot place its cursor: the program is started only once every byte of the
+// pane is being copied to a file, so the copy holds all it sent.
+class TmuxLineMode : public TmuxRun {
+protected:
+    // An empty `term` starts the program with TERM unset.
+    std::unique_ptr<TmuxPane> startCopiedPane(const std::string& term) {
+        writeFileBytes(directory.path() / "run.sh", runScript);
+        auto pane = std::make_unique<TmuxPane>(directory.path(), testName(),
+                                               std::string("while [ ! -e go ]; do sleep 0.02; done; ") +
+                                                   (term.empty() ? "unset TERM; " : "") + "exec sh run.sh '" +
+                                                   binary.string() + "' '" + term + "' ''");
+        pane->tmux("pipe-pane -t 0 -o 'cat > " + (directory.path() / "pane.bytes").string() + "'");
+        writeFileBytes(directory.path() / "go", "");
+        EXPECT_TRUE(pane->waitForText("ENTER OLD FILE SPEC: ")) << pane->tmux("capture-pane -p -t 0");
+        return pane;
+    }
+};
+
+TEST_F(TmuxLineMode, DumbTerminalGetsLinesWithoutEscapesAndEditsTheAnswers) {
+    auto pane = startCopiedPane("dumb");
+    // The terminal's own editing: the X is rubbed out before the line is handed over.
+    pane->typeText("OLDX");
+    pane->pressKeys("BSpace");
+    answer(*pane, ".GPS", "ENTER NEW FILE SPEC: ");
+    answer(*pane, "NEW.GPS", "STARTING LINE NUMBER: ");
+    answer(*pane, "1,0", "Redo from start");
+    answer(*pane, "10", "LINE NUMBER INCREMENT: ");
+    answer(*pane, "10", "Done. Press <Enter>.");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForEnd()) << pane->tmux("capture-pane -p -t 0");
+    EXPECT_EQ(pane->exitStatus(), 0);
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+    EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
+
+    const auto screen = pane->screen();
+    const int first = pane->rowHolding("ENTER OLD FILE SPEC: OLD.GPS");
+    ASSERT_GT(first, 0) << pane->tmux("capture-pane -p -t 0");
+    const std::vector<std::string> expected = {
+        "ENTER OLD FILE SPEC: OLD.GPS", "ENTER NEW FILE SPEC: NEW.GPS", "STARTING LINE NUMBER: 1,0", "",
+        "Redo from start", "STARTING LINE NUMBER: 10", "LINE NUMBER INCREMENT: 10",
+        "Renumbering the Line Numbers...", "", "", "Reminders:", "",
+        "Please Set the ZELTRAN Compatibility Setting.", "", "Done. Press <Enter>."};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(screen[first + static_cast<int>(i)], expected[i]) << "row " << first + i;
+    }
+    pane->tmux("pipe-pane -t 0");
+    const std::string bytes = readFileBytes(directory.path() / "pane.bytes");
+    EXPECT_NE(bytes.find("ENTER OLD FILE SPEC: "), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << bytes;
+}
+
+// Every kind without cursor addressing, and Ctrl+C in its line mode: "*Break*" and 128 + SIGINT.
+TEST_F(TmuxLineMode, CtrlCBreaksOnEveryTerminalWithoutAddressing) {
+    for (const std::string term : {"dumb", "unknown", ""}) {
+        SCOPED_TRACE("TERM=" + term);
+        for (const char* file : {"after.stty", "go", "NEW.GPS"}) {
+            fs::remove(directory.path() / file);
+        }
+        auto pane = startCopiedPane(term);
+        answer(*pane, "OLD.GPS", "ENTER NEW FILE SPEC: ");
+        answer(*pane, "NEW.GPS", "STARTING LINE NUMBER: ");
+        pane->typeText("12");
+        pane->pressKeys("C-c");
+        ASSERT_TRUE(pane->waitForEnd()) << pane->tmux("capture-pane -p -t 0");
+        EXPECT_EQ(pane->exitStatus(), 128 + SIGINT);
+        EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+        EXPECT_NE(pane->tmux("capture-pane -p -t 0").find("STARTING LINE NUMBER: 12"), std::string::npos);
+        EXPECT_NE(pane->tmux("capture-pane -p -t 0").find("*Break*"), std::string::npos)
+            << pane->tmux("capture-pane -p -t 0");
+        EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "");
+        pane->tmux("pipe-pane -t 0");
+        EXPECT_EQ(readFileBytes(directory.path() / "pane.bytes").find('\x1b'), std::string::npos);
+    }
 }
 
 }  // namespace

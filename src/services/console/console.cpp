@@ -22,12 +22,20 @@ Console::~Console() {
 std::unique_ptr<Console> makeConsole(const ConsoleParts& parts, bool inputFromConsole, bool outputToConsole) {
     auto console = std::make_unique<Console>(parts.display);
     ConsoleScreen& screen = console->screen;
+    console->keyWaitAtEnd = inputFromConsole && outputToConsole;
+    if (parts.lineMode) {
+        // A file that takes the output still gets each answer; the terminal echoes its own.
+        console->output = console->keyWaitAtEnd ? makeLineOutput(parts.streams) : makeStreamOutput(parts.streams);
+        console->input = inputFromConsole ? makeLineInput(parts.streams, parts.finalKeyPause)
+                                          : makeStreamInput(parts.streams);
+        console->echo = console->keyWaitAtEnd ? makeLineEcho(*console->output) : makeNoEcho();
+        return console;
+    }
     console->output = outputToConsole ? makeScreenOutput(screen) : makeStreamOutput(parts.streams);
     console->input = inputFromConsole ? makeKeyboardInput(*parts.keyboard, parts.finalKeyPause)
                                       : makeStreamInput(parts.streams);
     // Someone sees the screen when either side is the console.
     console->echo = inputFromConsole || outputToConsole ? makeScreenEcho(screen) : makeNoEcho();
-    console->keyWaitAtEnd = inputFromConsole && outputToConsole;
     return console;
 }
 
