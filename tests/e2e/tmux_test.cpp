@@ -260,6 +260,30 @@ TEST_F(TmuxRun, PassShowsTheReportScreenAndRestoresTheTerminal) {
     EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
 }
 
+// The key-label row that Ctrl+T shows is gone after the run; the rows the run wrote stay.
+TEST_F(TmuxRun, KeyLabelRowIsClearedAtTheEnd) {
+    auto pane = startPane();
+    pane->pressKeys("C-t");
+    const std::string labels = "1       2       3       4       5       6       7       8       9       10";
+    ASSERT_TRUE(pane->waitFor([&] { return pane->screen()[25] == labels; }))
+        << pane->tmux("capture-pane -p -t 0");
+    answerFileSpecs(*pane, "OLD.GPS");
+    ASSERT_TRUE(pane->waitForText("STARTING LINE NUMBER: "));
+    answer(*pane, "10", "LINE NUMBER INCREMENT: ");
+    answer(*pane, "10", "Done. Press <Enter>.");
+    EXPECT_NE(pane->screen()[25], "");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForEnd());
+    EXPECT_EQ(pane->exitStatus(), 0);
+    const auto screen = pane->screen();
+    EXPECT_EQ(screen[25], "");
+    EXPECT_EQ(screen[5], row(20, "Renumbering the Line Numbers..."));
+    EXPECT_EQ(screen[8], "Reminders:");
+    EXPECT_EQ(screen[10], "Please Set the ZELTRAN Compatibility Setting.");
+    EXPECT_EQ(screen[12], "Done. Press <Enter>.");
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+}
+
 TEST_F(TmuxRun, CtrlCAfterTwelveAtTheNumberPromptBreaks) {
     auto pane = startPane();
     answerFileSpecs(*pane, "OLD.GPS");

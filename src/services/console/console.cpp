@@ -111,6 +111,11 @@ void restoreConsole(Console& console) {
     }
     console.restored = true;
     console.output->flush();
+    // The key labels are the run's own and go with it; the rows it wrote stay.
+    if (console.screen.keyLabelsShown) {
+        console.screen.keyLabelsShown = false;
+        drawBottomRow(console.screen);
+    }
     // The shell goes on where the run's own output ended.
     showScreenCursor(console.screen, CursorShape::Hidden);
     flushScreen(console.screen);
