@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "services/console/console.h"
 #include "services/console/standard_streams.h"
 #include "services/errors/signals.h"
 #include "services/terminal/terminal_display.h"
+#include "services/terminal/terminal_kind.h"
 #include "services/terminal/terminal_session.h"
 
 namespace renumber {
@@ -49,20 +52,24 @@ PlatformConsole::~PlatformConsole() = default;
 PlatformConsole openPlatformConsole() {
     const bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
     const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    const char* term = std::getenv("TERM");
+    // A terminal that cannot place its cursor is left exactly as it is, in its own line mode.
+    const bool lineMode = (inputIsTerminal || outputIsTerminal) && !terminalAddressesCursor(term ? term : "");
     PlatformConsole platform;
-    if (inputIsTerminal || outputIsTerminal) {
+    if ((inputIsTerminal || outputIsTerminal) && !lineMode) {
         platform.session = openTerminalSession(inputIsTerminal, outputIsTerminal);
     }
     // A terminal that cannot be used counts as none: both sides then go through the streams.
-    const bool real = platform.session != nullptr;
-    if (real) {
+    const bool real = platform.session != nullptr || lineMode;
+    if (platform.session) {
         platform.display = std::make_unique<TerminalDisplay>(*platform.session);
     } else {
         platform.display = std::make_unique<UnseenDisplay>();
     }
     platform.streams = openStandardStreams();
-    platform.console = makeConsole(ConsoleParts{*platform.display, platform.session.get(), *platform.streams},
-                                   real && inputIsTerminal, real && outputIsTerminal);
+    ConsoleParts parts{*platform.display, platform.session.get(), *platform.streams};
+    parts.lineMode = lineMode;
+    platform.console = makeConsole(parts, real && inputIsTerminal, real && outputIsTerminal);
     return platform;
 }
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
@@ -29,8 +32,10 @@ const fs::path binary{RENUMBER_BINARY_PATH};
 
 // Runs the binary ($1) in the pane, with TERM set to $2 and standard output sent to the
 // file $3 when they are given, and keeps the pane open after it ends. The process id, the
-// exit status and `stty -g` before and after land in files of the work directory.
+// exit status and `stty -g` before and after land in files of the work directory. A Ctrl+C
+// that the terminal turns into SIGINT (line mode) reaches this shell too: it goes on.
 constexpr std::string_view runScript =
+    "trap : INT\n"
     "if [ -n \"$2\" ]; then TERM=$2; export TERM; fi\n"
     "stty -g > before.stty\n"
     "sh -c 'echo $$ > pid; if [ -n \"$1\" ]; then exec \"$0\" > \"$1\"; fi; exec \"$0\"' \"$1\" \"$3\"\n"
@@ -80,9 +85,13 @@ public:
              const std::string& outputFile = "")
         : directory_(directory), socket_(uniqueSocketName(name)) {
         writeFileBytes(directory / "run.sh", runScript);
-        tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c '" +
-             directory.string() + "' \"sh run.sh '" + binary.string() + "' '" + term + "' '" + outputFile + "'\"");
-        socketPath_ = format("socket_path");
+        start(columns, rows, "sh run.sh '" + binary.string() + "' '" + term + "' '" + outputFile + "'");
+    }
+
+    /// A pane of 80 x 25 that runs `command` (no double quote in it) instead of the program.
+    TmuxPane(const fs::path& directory, const std::string& name, const std::string& command)
+        : directory_(directory), socket_(uniqueSocketName(name)) {
+        start(80, 25, command);
     }
 
     // The server leaves its socket behind when it is killed.
@@ -162,12 +171,24 @@ public:
         });
     }
 
+    /// Exactly `count` rows that are not blank.
+    int nonBlankRows() const {
+        const auto rows = screen();
+        return static_cast<int>(std::count_if(rows.begin() + 1, rows.end(), [](const std::string& r) { return !r.empty(); }));
+    }
+
     int exitStatus() const { return std::stoi(readFileBytes(directory_ / "status")); }
     pid_t processId() const { return std::stoi(readFileBytes(directory_ / "pid")); }
     std::string settingsBefore() const { return readFileBytes(directory_ / "before.stty"); }
     std::string settingsAfter() const { return readFileBytes(directory_ / "after.stty"); }
 
 private:
+    void start(int columns, int rows, const std::string& command) {
+        tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c '" +
+             directory_.string() + "' \"" + command + "\"");
+        socketPath_ = format("socket_path");
+    }
+
     fs::path directory_;
     std::string socket_;
     std::string socketPath_;
@@ -237,6 +258,30 @@ TEST_F(TmuxRun, PassShowsTheReportScreenAndRestoresTheTerminal) {
     EXPECT_EQ(pane->format("scroll_region_lower"), "24");
     EXPECT_EQ(pane->format("cursor_flag"), "1");
     EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
+}
+
+// The key-label row that Ctrl+T shows is gone after the run; the rows the run wrote stay.
+TEST_F(TmuxRun, KeyLabelRowIsClearedAtTheEnd) {
+    auto pane = startPane();
+    pane->pressKeys("C-t");
+    const std::string labels = "1       2       3       4       5       6       7       8       9       10";
+    ASSERT_TRUE(pane->waitFor([&] { return pane->screen()[25] == labels; }))
+        << pane->tmux("capture-pane -p -t 0");
+    answerFileSpecs(*pane, "OLD.GPS");
+    ASSERT_TRUE(pane->waitForText("STARTING LINE NUMBER: "));
+    answer(*pane, "10", "LINE NUMBER INCREMENT: ");
+    answer(*pane, "10", "Done. Press <Enter>.");
+    EXPECT_NE(pane->screen()[25], "");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForEnd());
+    EXPECT_EQ(pane->exitStatus(), 0);
+    const auto screen = pane->screen();
+    EXPECT_EQ(screen[25], "");
+    EXPECT_EQ(screen[5], row(20, "Renumbering the Line Numbers..."));
+    EXPECT_EQ(screen[8], "Reminders:");
+    EXPECT_EQ(screen[10], "Please Set the ZELTRAN Compatibility Setting.");
+    EXPECT_EQ(screen[12], "Done. Press <Enter>.");
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
 }
 
 TEST_F(TmuxRun, CtrlCAfterTwelveAtTheNumberPromptBreaks) {
@@ -511,6 +556,223 @@ INSTANTIATE_TEST_SUITE_P(
         // A mode reply, whose final byte follows the intermediate $.
         TypedReport{"ModeReply", "1b 5b 3f 31 3b 32 24 79"}),
     [](const ::testing::TestParamInfo<TypedReport>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace renumber::testing
+
+namespace renumber::testing {
+namespace {
+
+// An interactive shell with job control in the pane, as a user has it; the program runs as its
+// foreground job and writes its process id to the file pid.
+class TmuxShell : public TmuxRun {
+protected:
+    void SetUp() override {
+        TmuxRun::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (std::system("command -v bash > /dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "bash is not installed";
+        }
+        pane = std::make_unique<TmuxPane>(directory.path(), testName(),
+                                          "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i");
+        ASSERT_TRUE(pane->waitFor([&] { return pane->screen()[1] == "$"; })) << pane->tmux("capture-pane -p -t 0");
+    }
+
+    // Types a command line for the shell and waits for the file it writes.
+    void runAndWaitForFile(const std::string& commandLine, const std::string& file) const {
+        fs::remove(directory.path() / file);
+        pane->typeText(commandLine);
+        pane->pressKeys("Enter");
+        ASSERT_TRUE(pane->waitFor([&] { return fs::exists(directory.path() / file); }))
+            << pane->tmux("capture-pane -p -t 0");
+    }
+
+    void startProgram() const {
+        runAndWaitForFile("stty -g > before.stty", "before.stty");
+        runAndWaitForFile("sh -c \"echo \\$\\$ > pid.tmp && mv pid.tmp pid && exec " + binary.string() + "\"", "pid");
+        ASSERT_TRUE(pane->waitForText("ENTER OLD FILE SPEC: ")) << pane->tmux("capture-pane -p -t 0");
+        ASSERT_TRUE(pane->waitFor([&] { return pane->format("scroll_region_lower") == "23"; }));
+    }
+
+    // The state letter of the program in /proc (T when stopped), or "" when it is gone.
+    std::string processState() const {
+        std::ifstream file("/proc/" + std::to_string(pane->processId()) + "/stat");
+        const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::size_t close = stat.rfind(')');
+        return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2, 1);
+    }
+
+    // The rest of the run after the old file spec: the exit status as the shell saw it, and
+    // the terminal's settings after it, compared with those before.
+    void finishTheRun() const {
+        answer(*pane, "NEW.GPS", "STARTING LINE NUMBER: ");
+        answer(*pane, "10", "LINE NUMBER INCREMENT: ");
+        answer(*pane, "10", "Done. Press <Enter>.");
+        const auto screen = pane->screen();
+        EXPECT_EQ(screen[5], row(20, "Renumbering the Line Numbers..."));
+        EXPECT_EQ(screen[8], "Reminders:");
+        EXPECT_EQ(screen[10], "Please Set the ZELTRAN Compatibility Setting.");
+        EXPECT_EQ(screen[12], "Done. Press <Enter>.");
+        EXPECT_EQ(pane->nonBlankRows(), 4) << pane->tmux("capture-pane -p -t 0");
+        pane->pressKeys("Enter");
+        ASSERT_TRUE(pane->waitFor([&] { return processState().empty(); }));
+        runAndWaitForFile("echo $? > status.tmp && mv status.tmp status", "status");
+        runAndWaitForFile("stty -g > after.tmp && mv after.tmp after.stty", "after.stty");
+        EXPECT_EQ(pane->exitStatus(), 0);
+        EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+        EXPECT_EQ(pane->format("scroll_region_lower"), "24");
+        EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
+    }
+
+    std::unique_ptr<TmuxPane> pane;
+};
+
+// Stopped from outside in the middle of an answer, the program leaves the shell a terminal as
+// it was found; after fg it takes the terminal again, draws its screen whole, and the answer
+// goes on from where it was.
+TEST_F(TmuxShell, StopFromOutsideGivesTheTerminalBackAndFgGoesOn) {
+    startProgram();
+    pane->typeText("OLD.G");
+    ASSERT_TRUE(pane->waitForText("ENTER OLD FILE SPEC: OLD.G"));
+    const int answerRow = pane->rowHolding("ENTER OLD FILE SPEC: OLD.G");
+
+    kill(pane->processId(), SIGTSTP);
+    ASSERT_TRUE(pane->waitForText("Stopped")) << pane->tmux("capture-pane -p -t 0");
+    EXPECT_EQ(processState(), "T");
+    EXPECT_EQ(pane->format("scroll_region_lower"), "24");
+    EXPECT_EQ(pane->format("cursor_flag"), "1");
+    runAndWaitForFile("stty -g > during.tmp && mv during.tmp during.stty", "during.stty");
+    EXPECT_EQ(readFileBytes(directory.path() / "during.stty"), pane->settingsBefore());
+    // The whole screen scrolls: 17 to 40 fill rows 1 to 24 and the prompt stands on row 25.
+    pane->typeText("seq 1 40");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitFor([&] { return pane->screen()[24] == "40"; })) << pane->tmux("capture-pane -p -t 0");
+    const auto shell = pane->screen();
+    for (int r = 1; r <= 24; ++r) {
+        EXPECT_EQ(shell[r], std::to_string(16 + r)) << "row " << r;
+    }
+    EXPECT_EQ(shell[25], "$");
+
+    pane->typeText("fg");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitFor([&] { return pane->rowHolding("ENTER OLD FILE SPEC: OLD.G") == answerRow; }))
+        << pane->tmux("capture-pane -p -t 0");
+    ASSERT_TRUE(pane->waitFor([&] { return pane->nonBlankRows() == 1; })) << pane->tmux("capture-pane -p -t 0");
+    EXPECT_EQ(pane->format("scroll_region_lower"), "23");
+    EXPECT_EQ(pane->format("cursor_x") + "," + pane->format("cursor_y"), "26," + std::to_string(answerRow - 1));
+    EXPECT_EQ(pane->format("cursor_flag"), "1");
+    // Keys arrive raw again: Left and Enter as keys, not as ^[[D and a line feed.
+    pane->typeText("PX");
+    pane->pressKeys("Left");
+    pane->typeText("S");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForText("ENTER NEW FILE SPEC: ")) << pane->tmux("capture-pane -p -t 0");
+    EXPECT_EQ(pane->rowHolding("ENTER OLD FILE SPEC: OLD.GPS"), answerRow);
+    finishTheRun();
+}
+
+// Ctrl+Z typed at the keyboard is a character of the answer, not a stop.
+TEST_F(TmuxShell, CtrlZTypedIsACharacter) {
+    startProgram();
+    pane->typeText("OLD");
+    pane->pressKeys("C-z");
+    ASSERT_TRUE(pane->waitFor([&] {
+        const int r = pane->rowHolding("ENTER OLD FILE SPEC: OLD");
+        return r == 0 && pane->screen().size() > 1;
+    }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(processState(), "T");
+    EXPECT_EQ(pane->tmux("capture-pane -p -t 0").find("Stopped"), std::string::npos);
+    pane->pressKeys("BSpace");
+    pane->typeText(".GPS");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForText("ENTER NEW FILE SPEC: ")) << pane->tmux("capture-pane -p -t 0");
+    EXPECT_GT(pane->rowHolding("ENTER OLD FILE SPEC: OLD.GPS"), 0);
+    finishTheRun();
+}
+
+}  // namespace
+}  // namespace renumber::testing
+
+namespace renumber::testing {
+namespace {
+
+// A terminal that cannot place its cursor: the program is started only once every byte of the
+// pane is being copied to a file, so the copy holds all it sent.
+class TmuxLineMode : public TmuxRun {
+protected:
+    // An empty `term` starts the program with TERM unset.
+    std::unique_ptr<TmuxPane> startCopiedPane(const std::string& term) {
+        writeFileBytes(directory.path() / "run.sh", runScript);
+        auto pane = std::make_unique<TmuxPane>(directory.path(), testName(),
+                                               std::string("while [ ! -e go ]; do sleep 0.02; done; ") +
+                                                   (term.empty() ? "unset TERM; " : "") + "exec sh run.sh '" +
+                                                   binary.string() + "' '" + term + "' ''");
+        pane->tmux("pipe-pane -t 0 -o 'cat > " + (directory.path() / "pane.bytes").string() + "'");
+        writeFileBytes(directory.path() / "go", "");
+        EXPECT_TRUE(pane->waitForText("ENTER OLD FILE SPEC: ")) << pane->tmux("capture-pane -p -t 0");
+        return pane;
+    }
+};
+
+TEST_F(TmuxLineMode, DumbTerminalGetsLinesWithoutEscapesAndEditsTheAnswers) {
+    auto pane = startCopiedPane("dumb");
+    // The terminal's own editing: the X is rubbed out before the line is handed over.
+    pane->typeText("OLDX");
+    pane->pressKeys("BSpace");
+    answer(*pane, ".GPS", "ENTER NEW FILE SPEC: ");
+    answer(*pane, "NEW.GPS", "STARTING LINE NUMBER: ");
+    answer(*pane, "1,0", "Redo from start");
+    answer(*pane, "10", "LINE NUMBER INCREMENT: ");
+    answer(*pane, "10", "Done. Press <Enter>.");
+    pane->pressKeys("Enter");
+    ASSERT_TRUE(pane->waitForEnd()) << pane->tmux("capture-pane -p -t 0");
+    EXPECT_EQ(pane->exitStatus(), 0);
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+    EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
+
+    const auto screen = pane->screen();
+    const int first = pane->rowHolding("ENTER OLD FILE SPEC: OLD.GPS");
+    ASSERT_GT(first, 0) << pane->tmux("capture-pane -p -t 0");
+    const std::vector<std::string> expected = {
+        "ENTER OLD FILE SPEC: OLD.GPS", "ENTER NEW FILE SPEC: NEW.GPS", "STARTING LINE NUMBER: 1,0", "",
+        "Redo from start", "STARTING LINE NUMBER: 10", "LINE NUMBER INCREMENT: 10",
+        "Renumbering the Line Numbers...", "", "", "Reminders:", "",
+        "Please Set the ZELTRAN Compatibility Setting.", "", "Done. Press <Enter>."};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(screen[first + static_cast<int>(i)], expected[i]) << "row " << first + i;
+    }
+    pane->tmux("pipe-pane -t 0");
+    const std::string bytes = readFileBytes(directory.path() / "pane.bytes");
+    EXPECT_NE(bytes.find("ENTER OLD FILE SPEC: "), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << bytes;
+}
+
+// Every kind without cursor addressing, and Ctrl+C in its line mode: "*Break*" and 128 + SIGINT.
+TEST_F(TmuxLineMode, CtrlCBreaksOnEveryTerminalWithoutAddressing) {
+    for (const std::string term : {"dumb", "unknown", ""}) {
+        SCOPED_TRACE("TERM=" + term);
+        for (const char* file : {"after.stty", "go", "NEW.GPS"}) {
+            fs::remove(directory.path() / file);
+        }
+        auto pane = startCopiedPane(term);
+        answer(*pane, "OLD.GPS", "ENTER NEW FILE SPEC: ");
+        answer(*pane, "NEW.GPS", "STARTING LINE NUMBER: ");
+        pane->typeText("12");
+        pane->pressKeys("C-c");
+        ASSERT_TRUE(pane->waitForEnd()) << pane->tmux("capture-pane -p -t 0");
+        EXPECT_EQ(pane->exitStatus(), 128 + SIGINT);
+        EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+        EXPECT_NE(pane->tmux("capture-pane -p -t 0").find("STARTING LINE NUMBER: 12"), std::string::npos);
+        EXPECT_NE(pane->tmux("capture-pane -p -t 0").find("*Break*"), std::string::npos)
+            << pane->tmux("capture-pane -p -t 0");
+        EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "");
+        pane->tmux("pipe-pane -t 0");
+        EXPECT_EQ(readFileBytes(directory.path() / "pane.bytes").find('\x1b'), std::string::npos);
+    }
+}
 
 }  // namespace
 }  // namespace renumber::testing

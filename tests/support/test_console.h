@@ -18,7 +18,15 @@ struct ConsoleSetup {
     int width = 80;
     int height = 25;
     CellPosition start{1, 1};
-    std::string input;  // standard input, when it is not the console
+    std::string input;  // standard input, when it is not the console (or in line mode)
+    bool lineMode = false;
+    /// A terminal that cannot place its cursor: both sides are the console, and the typed
+    /// lines `bytes` come through the streams.
+    ConsoleSetup& inLineMode(std::string_view bytes) {
+        lineMode = true;
+        input = bytes;
+        return *this;
+    }
 
     ConsoleSetup& inputFromStreams(std::string_view bytes = {}) {
         inputFromConsole = false;
@@ -44,7 +52,7 @@ struct TestConsole {
     explicit TestConsole(const ConsoleSetup& setup = {})
         : terminal(setup.width, setup.height, setup.start),
           streams(setup.input),
-          handle(makeConsole(ConsoleParts{terminal, &terminal, streams, std::chrono::milliseconds(0)},
+          handle(makeConsole(ConsoleParts{terminal, &terminal, streams, std::chrono::milliseconds(0), setup.lineMode},
                              setup.inputFromConsole, setup.outputToConsole)),
           console(*handle) {}
 

@@ -128,4 +128,27 @@ std::unique_ptr<AnswerEcho> makeNoEcho() {
     return std::make_unique<NoEcho>();
 }
 
+namespace {
+
+class LineEcho final : public AnswerEcho {
+public:
+    explicit LineEcho(ConsoleOutput& output) : output_(output) {}
+
+    void begin() override {}
+    void redraw(std::string_view, std::size_t) override {}
+    void placeCursor(std::size_t) override {}
+    void showCursor(CursorShape) override {}
+    void writeAfter(std::string_view text) override { output_.write(text); }
+    void endLine() override {}
+
+private:
+    ConsoleOutput& output_;
+};
+
+}  // namespace
+
+std::unique_ptr<AnswerEcho> makeLineEcho(ConsoleOutput& output) {
+    return std::make_unique<LineEcho>(output);
+}
+
 }  // namespace renumber

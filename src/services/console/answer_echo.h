@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "services/console/console_output.h"
 #include "services/console/console_screen.h"
 #include "services/terminal/cursor_shape.h"
 
@@ -36,5 +37,8 @@ public:
 std::unique_ptr<AnswerEcho> makeScreenEcho(ConsoleScreen& screen);
 /// An answer nobody sees.
 std::unique_ptr<AnswerEcho> makeNoEcho();
+/// An answer the terminal echoes itself (line mode): only the text written after it, the
+/// "*Break*" of a break, goes to `output`.
+std::unique_ptr<AnswerEcho> makeLineEcho(ConsoleOutput& output);
 
 }  // namespace renumber

@@ -22,12 +22,20 @@ Console::~Console() {
 std::unique_ptr<Console> makeConsole(const ConsoleParts& parts, bool inputFromConsole, bool outputToConsole) {
     auto console = std::make_unique<Console>(parts.display);
     ConsoleScreen& screen = console->screen;
+    console->keyWaitAtEnd = inputFromConsole && outputToConsole;
+    if (parts.lineMode) {
+        // A file that takes the output still gets each answer; the terminal echoes its own.
+        console->output = console->keyWaitAtEnd ? makeLineOutput(parts.streams) : makeStreamOutput(parts.streams);
+        console->input = inputFromConsole ? makeLineInput(parts.streams, parts.finalKeyPause)
+                                          : makeStreamInput(parts.streams);
+        console->echo = console->keyWaitAtEnd ? makeLineEcho(*console->output) : makeNoEcho();
+        return console;
+    }
     console->output = outputToConsole ? makeScreenOutput(screen) : makeStreamOutput(parts.streams);
     console->input = inputFromConsole ? makeKeyboardInput(*parts.keyboard, parts.finalKeyPause)
                                       : makeStreamInput(parts.streams);
     // Someone sees the screen when either side is the console.
     console->echo = inputFromConsole || outputToConsole ? makeScreenEcho(screen) : makeNoEcho();
-    console->keyWaitAtEnd = inputFromConsole && outputToConsole;
     return console;
 }
 
@@ -103,6 +111,11 @@ void restoreConsole(Console& console) {
     }
     console.restored = true;
     console.output->flush();
+    // The key labels are the run's own and go with it; the rows it wrote stay.
+    if (console.screen.keyLabelsShown) {
+        console.screen.keyLabelsShown = false;
+        drawBottomRow(console.screen);
+    }
     // The shell goes on where the run's own output ended.
     showScreenCursor(console.screen, CursorShape::Hidden);
     flushScreen(console.screen);

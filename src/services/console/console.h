@@ -25,6 +25,9 @@ struct ConsoleParts {
     Keyboard* keyboard;        // the keys; null when there is no keyboard to read them from
     StandardStreams& streams;  // standard input and standard output
     std::chrono::milliseconds finalKeyPause{100};  // before the final key wait
+    // The terminal cannot place its cursor: it is written as a stream of lines, and answers
+    // are the lines it edits and echoes itself. The display then shows nothing.
+    bool lineMode = false;
 };
 
 struct Console {
@@ -46,7 +49,7 @@ struct Console {
 /// `outputToConsole`, output is shown on the display, else written to standard output;
 /// `inputFromConsole`, answers are typed at the keyboard (which must then be given), else
 /// read from standard input. An answer is shown on the display as it is typed unless both
-/// are redirected.
+/// are redirected. In line mode the console's side of each goes through the streams too.
 std::unique_ptr<Console> makeConsole(const ConsoleParts& parts, bool inputFromConsole, bool outputToConsole);
 
 /// Prints `text` at the cursor and ends the line; a text that would fit on one row but not

@@ -27,7 +27,7 @@ private:
     std::chrono::milliseconds pause_;
 };
 
-class StreamInput final : public ConsoleInput {
+class StreamInput : public ConsoleInput {
 public:
     explicit StreamInput(StandardStreams& streams) : streams_(streams) {}
 
@@ -40,7 +40,7 @@ public:
     void discardTypeAhead() override {}
     void waitForAnyKey() override {}
 
-private:
+protected:
     // 13, 10 and 13 10 each end an answer: the 10 of a 13 10 is taken with the 13 when it is
     // already there, or skipped as the first byte of the next answer when it comes later.
     // Nothing beyond the answer is taken or waited for.
@@ -65,6 +65,25 @@ private:
     bool lineFeedMayFollow_ = false;  // the last answer ended in a 13 whose 10 was not there yet
 };
 
+// A terminal that edits its lines itself hands over whole lines; it is still a keyboard, so
+// what was typed ahead is dropped, and the final key wait ends with the next line.
+class LineInput final : public StreamInput {
+public:
+    LineInput(StandardStreams& streams, std::chrono::milliseconds pause) : StreamInput(streams), pause_(pause) {}
+
+    void discardTypeAhead() override { streams_.discardTypedAhead(); }
+    void waitForAnyKey() override {
+        std::this_thread::sleep_for(pause_);
+        streams_.discardTypedAhead();
+        for (std::optional<std::uint8_t> byte = readAnswerByte(); byte && *byte != carriageReturn && *byte != lineFeed;
+             byte = readAnswerByte()) {
+        }
+    }
+
+private:
+    std::chrono::milliseconds pause_;
+};
+
 }  // namespace
 
 std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause) {
@@ -73,6 +92,10 @@ std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono:
 
 std::unique_ptr<ConsoleInput> makeStreamInput(StandardStreams& streams) {
     return std::make_unique<StreamInput>(streams);
+}
+
+std::unique_ptr<ConsoleInput> makeLineInput(StandardStreams& streams, std::chrono::milliseconds pause) {
+    return std::make_unique<LineInput>(streams, pause);
 }
 
 }  // namespace renumber

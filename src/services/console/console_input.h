@@ -33,5 +33,9 @@ public:
 std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause);
 /// The bytes of the standard input of `streams`; 13, 10 and 13 10 each end an answer.
 std::unique_ptr<ConsoleInput> makeStreamInput(StandardStreams& streams);
+/// The lines of a terminal in its own line mode on the standard input of `streams`, read as
+/// a stream; the keys typed ahead are dropped, and the final key wait takes one line (`pause`
+/// before it).
+std::unique_ptr<ConsoleInput> makeLineInput(StandardStreams& streams, std::chrono::milliseconds pause);
 
 }  // namespace renumber

@@ -47,7 +47,7 @@ private:
 // streams without a word.
 class StreamOutput final : public ConsoleOutput {
 public:
-    explicit StreamOutput(StandardStreams& streams) : streams_(streams) {}
+    StreamOutput(StandardStreams& streams, bool answersEchoed) : streams_(streams), answersEchoed_(answersEchoed) {}
 
     void write(std::string_view text) override { writeCounted(text); }
     void endLine() override { writeCounted(lineEnd); }
@@ -55,8 +55,18 @@ public:
     void bell() override { streams_.write(bellByte); }  // takes no column
     void writeStandardOutput(std::string_view bytes) override { writeCounted(bytes); }
     void writeScreenDevice(std::string_view bytes) override { writeCounted(bytes); }
-    void transcribe(std::string_view answer) override { writeCounted(answer); }
-    void transcribeLineEnd() override { writeCounted(lineEnd); }
+    void transcribe(std::string_view answer) override {
+        if (!answersEchoed_) {
+            writeCounted(answer);
+        }
+    }
+    void transcribeLineEnd() override {
+        if (answersEchoed_) {
+            column_ = 1;  // the terminal's echo of Enter
+        } else {
+            writeCounted(lineEnd);
+        }
+    }
     void flush() override { streams_.flush(); }
 
 private:
@@ -72,6 +82,7 @@ private:
     }
 
     StandardStreams& streams_;
+    bool answersEchoed_;
     int column_ = 1;
 };
 
@@ -82,7 +93,11 @@ std::unique_ptr<ConsoleOutput> makeScreenOutput(ConsoleScreen& screen) {
 }
 
 std::unique_ptr<ConsoleOutput> makeStreamOutput(StandardStreams& streams) {
-    return std::make_unique<StreamOutput>(streams);
+    return std::make_unique<StreamOutput>(streams, false);
+}
+
+std::unique_ptr<ConsoleOutput> makeLineOutput(StandardStreams& streams) {
+    return std::make_unique<StreamOutput>(streams, true);
 }
 
 }  // namespace renumber

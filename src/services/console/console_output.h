@@ -40,5 +40,8 @@ public:
 std::unique_ptr<ConsoleOutput> makeScreenOutput(ConsoleScreen& screen);
 /// Output written to the standard output of `streams`, lines ending in CR LF.
 std::unique_ptr<ConsoleOutput> makeStreamOutput(StandardStreams& streams);
+/// The same bytes, on a terminal that echoes the answers itself as they are typed (line
+/// mode): a finished answer and its line end are not written again.
+std::unique_ptr<ConsoleOutput> makeLineOutput(StandardStreams& streams);
 
 }  // namespace renumber

@@ -249,6 +249,26 @@ TEST_F(ScreenTest, RestoreFlushesAndRestoresOnce) {
     EXPECT_EQ(t.terminal.cursorShape(), CursorShape::Hidden);
 }
 
+// The key-label row goes at the end; the rows the run wrote, the bottom one included, stay.
+TEST_F(ScreenTest, RestoreClearsAShownKeyLabelRowOnly) {
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "labels shown" : "labels hidden");
+        TestConsole c;
+        writeText(c.console, "abc");
+        if (shown) {
+            c.console.screen.keyLabelsShown = true;
+            drawBottomRow(c.console.screen);
+        } else {
+            putCells(c.console.screen, 25, 1, "own row");
+        }
+        restoreConsole(c.console);
+        EXPECT_EQ(c.terminal.trimmedRow(1), "abc");
+        EXPECT_EQ(c.terminal.trimmedRow(25), shown ? "" : "own row");
+        EXPECT_EQ(c.terminal.cursor(), (CellPosition{1, 4}));
+        EXPECT_EQ(c.terminal.restores(), 1);
+    }
+}
+
 TEST_F(ScreenTest, ConsoleFlags) {
     EXPECT_TRUE(keyWaitAtEnd(t.console));
     TestConsole piped(ConsoleSetup().inputFromStreams());

@@ -363,3 +363,36 @@ TEST(FinalKeyWait, DiscardsTypeAheadAndTakesOneKey) {
 
 }  // namespace
 }  // namespace renumber
+
+namespace renumber {
+namespace {
+
+// A terminal without cursor addressing: the same bytes as a redirected standard output, but
+// the answers, which the terminal has echoed as they were typed, are not written again, and
+// nothing goes to the screen cells.
+TEST(LineModeDialogue, PromptsAndRefusalsAreLinesAndAnswersAreNotWrittenTwice) {
+    TestConsole t(ConsoleSetup{}.inLineMode("OLD.GPS\n1,0\n10\n"));
+    EXPECT_EQ(enterText(t.console, text("ENTER OLD FILE SPEC: ")), text("OLD.GPS"));
+    EXPECT_EQ(enterNumber(t.console, text("STARTING LINE NUMBER: ")), 10.0f);
+    printLine(t.console, text("Done."));
+    EXPECT_EQ(t.streams.output(),
+              "ENTER OLD FILE SPEC: STARTING LINE NUMBER: \r\nRedo from start\r\nSTARTING LINE NUMBER: Done.\r\n");
+    EXPECT_EQ(t.terminal.counters().cellWrites, 0);
+    EXPECT_TRUE(keyWaitAtEnd(t.console));
+}
+
+TEST(LineModeDialogue, BreakByteWritesBreakOnceAfterTheEchoedAnswer) {
+    TestConsole t(ConsoleSetup{}.inLineMode("12\x03\n"));
+    writeText(t.console, "STARTING LINE NUMBER: ");
+    EXPECT_THROW(enterNumber(t.console, text("")), RunBreak);
+    EXPECT_EQ(t.streams.output(), "STARTING LINE NUMBER: *Break*");
+}
+
+TEST(LineModeDialogue, FinalKeyWaitTakesOneLineAndLeavesTheRest) {
+    TestConsole t(ConsoleSetup{}.inLineMode("any key\nnext\n"));
+    waitForAnyKey(t.console);
+    EXPECT_EQ(t.streams.remainingInput(), "next\n");
+}
+
+}  // namespace
+}  // namespace renumber

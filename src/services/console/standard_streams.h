@@ -28,6 +28,10 @@ public:
     virtual void write(std::string_view bytes) = 0;
     /// Sends the collected output. Errors are ignored.
     virtual void flush() = 0;
+
+    /// Drops what was typed ahead when standard input is a terminal; other input is kept for
+    /// whoever reads it next.
+    virtual void discardTypedAhead() {}
 };
 
 /// Standard input and output of this process (descriptors 0 and 1).

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,6 +84,12 @@ public:
                 continue;
             }
             return std::nullopt;
+        }
+    }
+
+    void discardTypedAhead() override {
+        if (::isatty(input_) == 1) {
+            ::tcflush(input_, TCIFLUSH);
         }
     }
 

@@ -9,7 +9,8 @@ namespace renumber {
 /// the emergency restore, all others (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, the real-time
 /// signals and the rest) one that records the signal, without SA_RESTART so that a blocking
 /// read or write returns EINTR; one of these that was ignored at start stays ignored. SIGPIPE
-/// is ignored. Call once at start.
+/// is ignored. The stop signals and SIGCONT get the handlers of setJobControl. Call once at
+/// start.
 void installSignalHandlers();
 
 /// The signal received and not yet acted on, or 0.
@@ -32,5 +33,12 @@ public:
 /// handlers of the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS)
 /// before the signal's default action. Pass nullptr to remove it.
 void setEmergencyRestore(void (*restore)() noexcept) noexcept;
+
+/// Job control. A stop (SIGTSTP, SIGTTIN, SIGTTOU) runs `giveBack` and then stops the process
+/// with the signal's default action; when it goes on (and on every SIGCONT) `takeAgain` runs.
+/// Both are called from signal handlers, so they may use async-signal-safe calls only. With
+/// none registered (nullptr), a stop is the default one. A stop signal ignored at start stays
+/// ignored.
+void setJobControl(void (*giveBack)() noexcept, void (*takeAgain)() noexcept) noexcept;
 
 }  // namespace renumber

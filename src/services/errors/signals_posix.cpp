@@ -1,6 +1,9 @@
 #include "services/errors/signals.h"
 
+#include <pthread.h>
 #include <signal.h>
+
+#include <cerrno>
 
 #include "services/errors/run_error.h"
 #include "services/errors/signal_mask_posix.h"
@@ -12,6 +15,8 @@ namespace {
 volatile sig_atomic_t receivedSignal = 0;
 int holds = 0;
 void (*volatile emergencyRestore)() noexcept = nullptr;
+void (*volatile jobGiveBack)() noexcept = nullptr;
+void (*volatile jobTakeAgain)() noexcept = nullptr;
 
 // Every signal whose default action ends the process and that says "stop" rather than "the
 // program is broken": the run ends as after SIGTERM. SIGPIPE is not among them: it is ignored,
@@ -32,6 +37,9 @@ const int orderlyEndSignals[] = {
 // A fault in the program itself: carrying on after one is unsafe. SIGTRAP and SIGSYS are raised
 // at a breakpoint and at a forbidden system call, so they count as crashes too.
 const int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+// Job control: a stop gives the terminal back first, a continue takes it again.
+const int stopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 template <typename Action>
 void forEachOrderlyEndSignal(Action action) {
@@ -61,10 +69,47 @@ extern "C" void restoreAndDie(int signalNumber) {
     raise(signalNumber);
 }
 
-void install(int signalNumber, void (*handler)(int), int flags) {
+// The stop itself is the default action, let through for the one signal; the process goes
+// on from here when continued. SIGCONT is held meanwhile, so its handler runs after this one.
+extern "C" void stopWithTerminalGivenBack(int signalNumber) {
+    const int savedErrno = errno;
+    if (auto giveBack = jobGiveBack) {
+        giveBack();
+    }
+    struct sigaction byDefault {}, previous {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signalNumber, &byDefault, &previous);
+    sigset_t only, mask;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    pthread_sigmask(SIG_UNBLOCK, &only, &mask);
+    raise(signalNumber);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(signalNumber, &previous, nullptr);
+    // An orphaned process group is not stopped at all; the terminal is taken again either way.
+    if (auto takeAgain = jobTakeAgain) {
+        takeAgain();
+    }
+    errno = savedErrno;
+}
+
+extern "C" void continueWithTerminalTaken(int) {
+    const int savedErrno = errno;
+    if (auto takeAgain = jobTakeAgain) {
+        takeAgain();
+    }
+    errno = savedErrno;
+}
+
+void install(int signalNumber, void (*handler)(int), int flags, const sigset_t* held = nullptr) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    if (held != nullptr) {
+        action.sa_mask = *held;
+    } else {
+        sigemptyset(&action.sa_mask);
+    }
     action.sa_flags = flags;
     sigaction(signalNumber, &action, nullptr);
 }
@@ -88,6 +133,25 @@ void installSignalHandlers() {
         install(signalNumber, restoreAndDie, SA_RESETHAND);
     }
     install(SIGPIPE, SIG_IGN, 0);
+    // Reads and writes go on after a stop (SA_RESTART); a wait in ppoll returns, so the key
+    // wait sees that the screen must be drawn again.
+    const sigset_t jobSignals = jobControlSignalSet();
+    for (int signalNumber : stopSignals) {
+        if (!ignoredAtStart(signalNumber)) {
+            install(signalNumber, stopWithTerminalGivenBack, SA_RESTART, &jobSignals);
+        }
+    }
+    install(SIGCONT, continueWithTerminalTaken, SA_RESTART, &jobSignals);
+}
+
+sigset_t jobControlSignalSet() noexcept {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signalNumber : stopSignals) {
+        sigaddset(&set, signalNumber);
+    }
+    sigaddset(&set, SIGCONT);
+    return set;
 }
 
 sigset_t orderlyEndSignalSet() noexcept {
@@ -117,6 +181,12 @@ SignalHold::~SignalHold() {
 
 void setEmergencyRestore(void (*restore)() noexcept) noexcept {
     emergencyRestore = restore;
+}
+
+void setJobControl(void (*giveBack)() noexcept, void (*takeAgain)() noexcept) noexcept {
+    const JobControlHold hold;
+    jobGiveBack = giveBack;
+    jobTakeAgain = takeAgain;
 }
 
 }  // namespace renumber

@@ -44,6 +44,9 @@ inline constexpr std::string_view carriageReturn = "\r";
 /// EL: blanks from the cursor to the end of its row.
 inline constexpr std::string_view eraseToEndOfRow = "\x1b[K";
 
+/// ED 2: blanks the whole screen, whatever the scroll region.
+inline constexpr std::string_view eraseScreen = "\x1b[2J";
+
 /// The bell.
 inline constexpr std::string_view bell = "\a";
 

@@ -63,6 +63,32 @@ std::string ScreenRenderer::closingBytes(std::string_view undo) {
     return std::exchange(out_, {});
 }
 
+void ScreenRenderer::redrawWhole() {
+    out_ += escape::hideCursor;
+    terminalCursorVisible_ = false;
+    if (regionTop_ > 0) {
+        out_ += escape::scrollRegion(regionTop_, regionBottom_);
+    }
+    if (shapeSent_) {
+        out_ += cursorShapeSequence(shapeForm_, *shapeSent_);
+    }
+    out_ += escape::eraseScreen;
+    terminalCursor_.reset();
+    const CellPosition lastOutput = lastOutput_;
+    for (int row = 1; row <= height_; ++row) {
+        std::string codes(static_cast<std::size_t>(width_), ' ');
+        for (int column = 1; column <= width_; ++column) {
+            std::int16_t& code = cell(row, column);
+            if (code != unknownCell) {
+                codes[column - 1] = static_cast<char>(code);
+            }
+            code = blankCell;  // as the erase left it
+        }
+        writeCells(row, 1, codes);
+    }
+    lastOutput_ = lastOutput;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cells, compared with the shadow.
 

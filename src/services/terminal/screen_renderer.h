@@ -52,6 +52,11 @@ public:
     /// since the last call, in the order the changes were made. The undo of a change is
     /// known before the bytes that make it are rendered.
     std::vector<std::string> takeUndoSteps();
+    /// After the terminal was given back and taken again (a stop and a continue): the state
+    /// the run needs (cursor hidden, the scroll region, the cursor's shape) set again, the
+    /// screen blanked and every cell the run knows drawn again; the cursor follows in render().
+    /// Cells never written show blank from now on.
+    void redrawWhole();
     /// The bytes that end the run: what was not yet rendered, the cursor to the start of the
     /// row after the last output, `undo` (every undo step, newest first), and a scroll when
     /// that row is below the screen.

@@ -282,3 +282,41 @@ TEST(ScreenRenderer, TerminalWithoutShapesGetsNone) {
 
 }  // namespace
 }  // namespace renumber
+
+namespace renumber {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Taken again after a stop: the shell wrote over the screen, so everything the run knows goes
+// out again, after the state the run needs; nothing new is left to undo.
+
+TEST(ScreenRenderer, RedrawWholeSetsTheStateAgainAndSendsEveryKnownCell) {
+    ScreenRenderer renderer = started(Screen{.width = 10, .height = 5});
+    renderer.writeCells(2, 1, "PROMPT abc");  // fills row 2 to its last column
+    renderer.writeCells(5, 1, "1       2");
+    renderer.showCursor(3, 1, CursorShape::HalfBlock);
+    (void)renderer.render();
+    (void)renderer.takeUndoSteps();
+
+    renderer.redrawWhole();
+    EXPECT_BYTES(renderer.render(), std::string(hide) + "\x1b[1;4r" + "\x1b[1 q" + "\x1b[2J" + cup(2, 1) +
+                                        "PROMPT abc" + cup(5, 1) + "1       2" + cup(3, 1) + std::string(show));
+    EXPECT_TRUE(renderer.takeUndoSteps().empty());
+
+    // The blanks the erase left are known now: blanking them again sends nothing.
+    renderer.blankRows(1, 1);
+    renderer.showCursor(3, 1, CursorShape::HalfBlock);
+    EXPECT_BYTES(renderer.render(), "");
+}
+
+TEST(ScreenRenderer, RedrawWholeOfAScreenWithoutRegionOrShape) {
+    ScreenRenderer renderer = started(Screen{.width = 10, .height = 2, .shapeForm = CursorShapeForm::None});
+    renderer.writeCells(1, 4, "ab");
+    (void)renderer.render();
+
+    renderer.redrawWhole();
+    EXPECT_BYTES(renderer.render(), std::string(hide) + "\x1b[2J" + cup(1, 4) + "ab");
+}
+
+}  // namespace
+}  // namespace renumber

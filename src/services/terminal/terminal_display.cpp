@@ -16,6 +16,7 @@ RendererSetup rendererSetupFor(const TerminalSession& session) {
 TerminalDisplay::TerminalDisplay(TerminalSession& session)
     : session_(session), renderer_(rendererSetupFor(session)) {
     renderer_.start();
+    session_.setRedrawAction([this] { flush(); });
     try {
         flush();
     } catch (...) {
@@ -26,6 +27,7 @@ TerminalDisplay::TerminalDisplay(TerminalSession& session)
 
 TerminalDisplay::~TerminalDisplay() {
     restore();
+    session_.setRedrawAction(nullptr);
 }
 
 void TerminalDisplay::writeCells(int row, int column, std::string_view codes) {
@@ -50,6 +52,9 @@ void TerminalDisplay::bell() {
 
 // The undo of each change is in the session before the change is sent.
 void TerminalDisplay::flush() {
+    if (session_.takeRedrawRequest()) {
+        renderer_.redrawWhole();
+    }
     const std::string bytes = renderer_.render();
     if (session_.restored()) {
         return;

@@ -21,6 +21,22 @@ bool terminalAnswersQueries(std::string_view term) {
     return !term.empty() && term != "dumb";
 }
 
+bool terminalAddressesCursor(std::string_view term) {
+    // Editors' shell buffers and CI logs say dumb; the rest are the classic entries without
+    // cursor motion.
+    constexpr std::string_view withoutAddressing[] = {"dumb", "unknown", "glasstty", "printer", "lpr",
+                                                      "tty33", "tty35", "tty37"};
+    if (term.empty()) {
+        return false;
+    }
+    for (const std::string_view kind : withoutAddressing) {
+        if (term == kind) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string_view cursorShapeSequence(CursorShapeForm form, CursorShape shape) {
     if (shape == CursorShape::Hidden) {
         return {};

@@ -20,6 +20,11 @@ CursorShapeForm cursorShapeFormFor(std::string_view term);
 /// Whether a terminal of type `term` can be asked where its cursor stands (a dumb one cannot).
 bool terminalAnswersQueries(std::string_view term);
 
+/// Whether a terminal of type `term` can place its cursor: not when TERM is unset or empty,
+/// nor for the few kinds known to have no cursor addressing (dumb, unknown, glass and
+/// printing terminals). Such a terminal gets no escape sequence at all.
+bool terminalAddressesCursor(std::string_view term);
+
 /// The sequence that gives the cursor `shape` (Underline or HalfBlock) in `form`; empty for
 /// CursorShapeForm::None and for CursorShape::Hidden.
 std::string_view cursorShapeSequence(CursorShapeForm form, CursorShape shape);

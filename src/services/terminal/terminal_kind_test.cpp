@@ -66,3 +66,19 @@ TEST(TerminalKindTest, LocaleDecidesUtf8) {
 
 }  // namespace
 }  // namespace renumber
+
+namespace renumber {
+namespace {
+
+TEST(TerminalAddressesCursor, OnlyTheKindsWithoutCursorMotionAreRefused) {
+    for (std::string_view term : {"", "dumb", "unknown", "glasstty", "printer", "lpr", "tty33"}) {
+        EXPECT_FALSE(terminalAddressesCursor(term)) << term;
+    }
+    for (std::string_view term : {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "vt100", "dumbo",
+                                  "rxvt-unicode"}) {
+        EXPECT_TRUE(terminalAddressesCursor(term)) << term;
+    }
+}
+
+}  // namespace
+}  // namespace renumber

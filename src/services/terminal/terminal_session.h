@@ -4,6 +4,7 @@
 // the screen, and the keys read from the keyboard. What the screen shows is worked out by the
 // ScreenRenderer; TerminalDisplay joins the two.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,12 @@ public:
     /// first call does anything; when the session goes unrestored, it sends the undo steps.
     virtual void restore(std::string_view closing) = 0;
     virtual bool restored() const = 0;
+
+    /// True once after the terminal was taken again following a stop (or a continue): the
+    /// shell has written over the screen, which must now be drawn whole.
+    virtual bool takeRedrawRequest() = 0;
+    /// What the key wait runs when the terminal has been taken again while it waits.
+    virtual void setRedrawAction(std::function<void()> action) = 0;
 };
 
 /// Starts a session as `setup` describes: nullptr when the keyboard is not a terminal or

@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "services/errors/signal_mask_posix.h"
@@ -26,7 +28,8 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // The emergency restore: everything a crash handler needs, prepared before each change of the
-// terminal's state, so the handler only calls write and tcsetattr.
+// terminal's state, so the handler only calls write and tcsetattr. A stop gives the terminal
+// back the same way, and a continue takes it again with the raw settings kept here.
 
 struct EmergencyRestore {
     char bytes[256];
@@ -34,10 +37,13 @@ struct EmergencyRestore {
     int screenFd = -1;
     int keyboardFd = -1;
     termios savedTermios{};
+    termios rawTermios{};
     bool haveTermios = false;
 };
 
 EmergencyRestore emergency;
+volatile sig_atomic_t terminalGivenBack = 0;  // stopped, or going on in the background
+volatile sig_atomic_t redrawWanted = 0;       // taken again: the shell has written over the screen
 
 void restoreInEmergency() noexcept {
     if (emergency.screenFd >= 0 && emergency.length > 0) {
@@ -47,6 +53,32 @@ void restoreInEmergency() noexcept {
     if (emergency.haveTermios) {
         tcsetattr(emergency.keyboardFd, TCSANOW, &emergency.savedTermios);
     }
+}
+
+// A job in the background leaves the terminal to the one in the foreground.
+bool inForeground() noexcept {
+    const int fd = emergency.keyboardFd >= 0 ? emergency.keyboardFd : emergency.screenFd;
+    return fd >= 0 && tcgetpgrp(fd) == getpgrp();
+}
+
+void giveBackForStop() noexcept {
+    if (terminalGivenBack == 0 && inForeground()) {
+        restoreInEmergency();
+        terminalGivenBack = 1;
+    }
+}
+
+// The settings again at once, so keys typed from now on arrive raw; the escape sequences of
+// the run's own state go out with the redraw.
+void takeAgainAfterStop() noexcept {
+    if (!inForeground()) {
+        return;
+    }
+    if (emergency.haveTermios) {
+        tcsetattr(emergency.keyboardFd, TCSANOW, &emergency.rawTermios);
+    }
+    terminalGivenBack = 0;
+    redrawWanted = 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -122,11 +154,15 @@ public:
     void restore(std::string_view closing) override;
     bool restored() const override { return restored_; }
 
+    bool takeRedrawRequest() override;
+    void setRedrawAction(std::function<void()> action) override { redrawAction_ = std::move(action); }
+
     std::optional<Key> readKey() override;
     bool keyWaiting() override;
     void discardTypeAhead() override;
 
 private:
+    void redrawWhenTakenAgain();
     void readScreenSize();
     bool enterRawMode();
     std::optional<CellPosition> askCursorPosition();
@@ -151,9 +187,11 @@ private:
 
     std::string pending_;            // bytes for the screen not yet sent
     termios savedTermios_{};
+    termios rawTermios_{};
     bool rawMode_ = false;
     std::vector<std::string> undo_;  // escape sequences, in the order of the changes
     bool restored_ = false;
+    std::function<void()> redrawAction_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -195,7 +233,9 @@ bool PosixTerminalSession::enterRawMode() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    rawTermios_ = raw;
     rawMode_ = true;
+    const JobControlHold hold;
     prepareEmergencyRestore();
     tcsetattr(keyboardFd_, TCSANOW, &raw);
     return true;
@@ -226,6 +266,7 @@ std::optional<CellPosition> PosixTerminalSession::askCursorPosition() {
 }
 
 void PosixTerminalSession::registerUndo(std::string_view undo) {
+    const JobControlHold hold;
     undo_.emplace_back(undo);
     prepareEmergencyRestore();
 }
@@ -246,9 +287,11 @@ void PosixTerminalSession::prepareEmergencyRestore() {
     emergency.screenFd = screenFd_;
     emergency.keyboardFd = keyboardFd_;
     emergency.savedTermios = savedTermios_;
+    emergency.rawTermios = rawTermios_;
     emergency.haveTermios = rawMode_;
     emergency.length = std::min(bytes.size(), sizeof emergency.bytes);
     setEmergencyRestore(restoreInEmergency);
+    setJobControl(giveBackForStop, takeAgainAfterStop);
 }
 
 void PosixTerminalSession::restore(std::string_view closing) {
@@ -256,15 +299,21 @@ void PosixTerminalSession::restore(std::string_view closing) {
         return;
     }
     restored_ = true;
-    if (screenFd_ >= 0 && !undo_.empty()) {
+    const JobControlHold hold;
+    // A terminal already given back for a stop is as it was found.
+    const bool givenBack = terminalGivenBack != 0;
+    if (screenFd_ >= 0 && !undo_.empty() && !givenBack) {
         pending_ += closing;
         sendPending(false);
     }
-    if (rawMode_) {
+    if (rawMode_ && !givenBack) {
         tcsetattr(keyboardFd_, TCSANOW, &savedTermios_);
     }
     setEmergencyRestore(nullptr);
+    setJobControl(nullptr, nullptr);
     emergency = EmergencyRestore{};
+    terminalGivenBack = 0;
+    redrawWanted = 0;
     if (ownsScreenFd_) {
         close(screenFd_);
     }
@@ -277,8 +326,31 @@ void PosixTerminalSession::send(std::string_view bytes) {
     if (screenFd_ < 0 || restored_) {
         return;
     }
+    if (terminalGivenBack != 0) {
+        // Going on in the background: wait, stopped, for the foreground. The screen is drawn
+        // whole when the terminal is taken again, so these bytes are not needed.
+        if (!inForeground()) {
+            raise(SIGTTOU);
+        }
+        return;
+    }
+    const JobControlHold hold;
     pending_ += bytes;
     sendPending(true);
+}
+
+bool PosixTerminalSession::takeRedrawRequest() {
+    if (redrawWanted == 0 || restored_) {
+        return false;
+    }
+    redrawWanted = 0;
+    return true;
+}
+
+void PosixTerminalSession::redrawWhenTakenAgain() {
+    if (redrawWanted != 0 && redrawAction_) {
+        redrawAction_();
+    }
 }
 
 // One write for all that was collected. A failed write loses the output: there is nobody to
@@ -331,6 +403,7 @@ std::optional<Key> PosixTerminalSession::readKey() {
         return std::nullopt;
     }
     for (;;) {
+        redrawWhenTakenAgain();
         if (auto key = takeKey(decoder_, millisecondsNow())) {
             return key;
         }
