@@ -172,11 +172,15 @@ bool mayHoldKeyword(const char*, std::size_t, std::size_t) {
 
 #endif
 
-// " *", " ;", "*" or ";" at the start; the byte after a one-byte line is its end byte.
+// " *", " ;", "*" or ";" at the start; the byte after a one-byte line is its end byte. Worked
+// out whole, with no branch on the first byte: a statement line starts with a blank or not as
+// it happens.
 bool isCommentLine(const char* line) {
     const char first = line[0];
     const char second = line[1];
-    return first == '*' || first == ';' || (first == ' ' && (second == '*' || second == ';'));
+    const bool marks = (first == '*') | (first == ';');
+    const bool blankThenMark = (first == ' ') & ((second == '*') | (second == ';'));
+    return marks | blankThenMark;
 }
 
 // Copies the `shortCopy` bytes from `from`, written out in moves of sixteen bytes: left to
@@ -240,6 +244,9 @@ public:
     void run(Progress& progress, CounterText& counter) {
         Progress at = progress;
         LineState line{counter, followerModeOn(state_)};
+        // Flags already set need no more looking for.
+        line.variable = isFlagSet(state_.reminders.variable);
+        line.rmult = isFlagSet(state_.reminders.rmult);
         const auto handBack = [&] {
             progress = at;
             counter = line.counter;
@@ -310,7 +317,7 @@ private:
         line.statementSeen = true;
         line.transferPosition = 0;
         if (isShort) starts &= (std::uint64_t{1} << length) - 1;  // the places of the line itself
-        if (!isShort || starts != 0) noteReminders(start, starts, rest, end, numberSize, line);
+        noteReminders<isShort>(start, starts, rest, end, numberSize, line);
         return write<isShort>(out, rest, end);
     }
 
@@ -333,17 +340,38 @@ private:
     // `numberSize` bytes. The scan marked where the words may begin: `starts` for the first
     // places from `start`, looked up beyond them. The old number holds none of the bytes sought,
     // so every place lies in the rest. The bytes up to 16 past `end` may be read.
+    template <bool isShort>
     void noteReminders(std::size_t start, std::uint64_t starts, std::size_t rest, std::size_t end,
                        std::size_t numberSize, LineState& line) {
+        if (isShort && !worthASearch(start, starts, line)) return;
         Found found;
         for (; starts != 0; starts &= starts - 1) {
             noteWordAt(start + static_cast<std::size_t>(std::countr_zero(starts)), end, found);
         }
-        for (std::size_t at = start + LineBits::places; at < end; ++at) {
-            if (scanned_.wordStartAt(at)) noteWordAt(at, end, found);
+        if (!isShort) {
+            for (std::size_t at = start + LineBits::places; at < end; ++at) {
+                if (scanned_.wordStartAt(at)) noteWordAt(at, end, found);
+            }
         }
         line.variable |= found.variable;
         line.rmult |= found.rmult;
+        if (found.transferFound | found.function) noteFollowUps(found, rest, end, numberSize, line);
+    }
+
+    // A quick look at the first place the scan marked, without a branch on whether there is
+    // one (with none it looks at the last place): most places begin no word, or one whose flag
+    // is set already, and then there is nothing to search for, unless more places follow.
+    bool worthASearch(std::size_t start, std::uint64_t starts, const LineState& line) const {
+        const std::uint64_t bytes = load64(in_ + start + static_cast<std::size_t>(std::countr_zero(starts | std::uint64_t{1} << 63)));
+        const bool wanted = (bytes == bytesOf<8>(transferWord)) | (bytes == bytesOf<8>(functionWord)) |
+                            ((bytes == bytesOf<8>(variableWord)) & !line.variable) |
+                            (((bytes & 0xFF'FFFF'FFFFu) == bytesOf<5>(rmultWord)) & !line.rmult);
+        return wanted | ((starts & (starts - 1)) != 0);
+    }
+
+    // A TRANSFER or FUNCTION asks for one more search.
+    void noteFollowUps(const Found& found, std::size_t rest, std::size_t end, std::size_t numberSize,
+                       LineState& line) {
         if (found.transferFound) {
             line.transferPosition = static_cast<Whole>(numberSize + (found.transfer - rest) + 1);
             line.fractionalTransfer |= holdsByte(in_ + found.transfer, in_ + end, '.');
