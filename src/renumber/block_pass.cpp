@@ -106,21 +106,56 @@ __m128i inRange(__m128i v, char low, int count) {
     return stop + ((blanks >> stop) & digits & 1u);
 }
 
+// Bit i for each of the 64 bytes from `at` that `classify` (sixteen bytes at a time) marks.
+template <typename Classify>
+[[gnu::always_inline]] inline std::uint64_t placesOf(const char* at, Classify classify) {
+    std::uint64_t places = 0;
+    for (unsigned i = 0; i < 64; i += 16) {
+        places |= std::uint64_t{maskOf(classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i))))} << i;
+    }
+    return places;
+}
+
+// The places before the `count`th, for a count below 64; none for a count of 0 or less.
+std::uint64_t placesBefore(std::ptrdiff_t count) {
+    return count <= 0 ? 0 : (std::uint64_t{1} << count) - 1;
+}
+
+__m128i keywordBytes(__m128i v) {
+    return _mm_or_si128(inRange(v, 'A', 26),
+                        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, _mm_set1_epi8('*'))));
+}
+
+// The searches of a short line look at all of its bytes at once, with no branch on where they
+// find something: the 64 bytes from where they start, and one more for a pair, may be read.
+bool mayHoldKeywordShort(const char* line, std::size_t length) {
+    return (placesOf(line, keywordBytes) & placesBefore(static_cast<std::ptrdiff_t>(length))) != 0;
+}
+
+bool holdsByteShort(const char* from, const char* end, char c) {
+    const __m128i sought = _mm_set1_epi8(c);
+    return (placesOf(from, [&](__m128i v) { return _mm_cmpeq_epi8(v, sought); }) & placesBefore(end - from)) != 0;
+}
+
+bool holdsPairShort(const char* from, const char* end, char first, char second) {
+    const __m128i firsts = _mm_set1_epi8(first);
+    const __m128i seconds = _mm_set1_epi8(second);
+    const std::uint64_t pairs = placesOf(from, [&](__m128i v) { return _mm_cmpeq_epi8(v, firsts); }) &
+                                placesOf(from + 1, [&](__m128i v) { return _mm_cmpeq_epi8(v, seconds); });
+    return (pairs & placesBefore(end - from - 1)) != 0;
+}
+
 // Every statement keyword holds an upper-case letter, ";" or "*": a line with none of them, as
 // a FUNCTION's data lines are, needs no keyword search.
 [[gnu::always_inline]] inline bool mayHoldKeyword(const char* line, std::size_t length, std::size_t readable) {
-    const auto keywordBytes = [](__m128i v) {
-        return maskOf(_mm_or_si128(inRange(v, 'A', 26), _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')),
-                                                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('*')))));
-    };
     std::size_t at = 0;
     for (; at + 16 <= length; at += 16) {
-        if (keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at))) != 0) return true;
+        if (maskOf(keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at)))) != 0) return true;
     }
     if (at == length) return false;
     if (at + 16 > readable) return true;
     const unsigned inLine = (1u << (length - at)) - 1;
-    return (keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at))) & inLine) != 0;
+    return (maskOf(keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at)))) & inLine) != 0;
 }
 
 // Whether `c` stands from `from` to before `end`; up to 15 bytes past `end` are read.
@@ -168,6 +203,18 @@ bool holdsPair(const char* from, const char* end, char first, char second) {
 
 bool mayHoldKeyword(const char*, std::size_t, std::size_t) {
     return true;
+}
+
+bool mayHoldKeywordShort(const char*, std::size_t) {
+    return true;
+}
+
+bool holdsByteShort(const char* from, const char* end, char c) {
+    return holdsByte(from, end, c);
+}
+
+bool holdsPairShort(const char* from, const char* end, char first, char second) {
+    return holdsPair(from, end, first, second);
 }
 
 #endif
@@ -297,8 +344,8 @@ private:
         if (length == 0) return out;  // an empty line: nothing, and follower mode stays as it is
         const char* bytes = in_ + start;
         if (line.follower) {
-            if (!(mayHoldKeyword(bytes, length, isShort ? length + shortCopy : readable_ - start) &&
-                  holdsStatementKeyword(std::string_view(bytes, length)))) {
+            const bool mayHold = isShort ? mayHoldKeywordShort(bytes, length) : mayHoldKeyword(bytes, length, readable_ - start);
+            if (!(mayHold && holdsStatementKeyword(std::string_view(bytes, length)))) {
                 // A data line of a FUNCTION: copied without a number, less one leading blank.
                 return write<isShort>(out, start + (bytes[0] == ' ' ? 1 : 0), end);
             }
@@ -355,7 +402,7 @@ private:
         }
         line.variable |= found.variable;
         line.rmult |= found.rmult;
-        if (found.transferFound | found.function) noteFollowUps(found, rest, end, numberSize, line);
+        if (found.transferFound | found.function) noteFollowUps<isShort>(found, rest, end, numberSize, line);
     }
 
     // A quick look at the first place the scan marked, without a branch on whether there is
@@ -370,15 +417,18 @@ private:
     }
 
     // A TRANSFER or FUNCTION asks for one more search.
+    template <bool isShort>
     void noteFollowUps(const Found& found, std::size_t rest, std::size_t end, std::size_t numberSize,
                        LineState& line) {
         if (found.transferFound) {
             line.transferPosition = static_cast<Whole>(numberSize + (found.transfer - rest) + 1);
-            line.fractionalTransfer |= holdsByte(in_ + found.transfer, in_ + end, '.');
+            const char* from = in_ + found.transfer;
+            line.fractionalTransfer |= isShort ? holdsByteShort(from, in_ + end, '.') : holdsByte(from, in_ + end, '.');
         }
         if (found.function) {
             const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
-            line.randomFunction |= holdsPair(in_ + rest + skip, in_ + end, 'R', 'N');
+            const char* from = in_ + rest + skip;
+            line.randomFunction |= isShort ? holdsPairShort(from, in_ + end, 'R', 'N') : holdsPair(from, in_ + end, 'R', 'N');
             line.follower = true;
             state_.followerState = 1.0f;
         }
