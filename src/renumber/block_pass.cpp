@@ -1,6 +1,7 @@
 #include "renumber/block_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -93,17 +94,35 @@ __m128i inRange(__m128i v, char low, int count) {
                           _mm_set1_epi8(static_cast<char>(-128 + count)));
 }
 
-// The old number of a line that may be read 16 bytes from its start, found from bit masks of
-// its first 16 bytes: a blank may stand only where a digit or point comes just before it, and
-// the walk stops at the first byte that is neither; one more blank after it goes too.
-[[gnu::always_inline]] inline std::size_t oldNumberLength(const char* line) {
+// What the first 16 bytes of a line tell, as bit masks: digits and points, blanks, and the
+// marks of a comment. One look serves both the comment test and the old number.
+struct LineStart {
+    unsigned digits;
+    unsigned blanks;
+    unsigned marks;
+};
+
+[[gnu::always_inline]] inline LineStart lineStart(const char* line) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-    const unsigned digits = maskOf(_mm_or_si128(inRange(v, '0', 10), _mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
-    const unsigned blanks = maskOf(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-    const unsigned walked = digits | (blanks & (digits << 1));
+    return {maskOf(_mm_or_si128(inRange(v, '0', 10), _mm_cmpeq_epi8(v, _mm_set1_epi8('.')))),
+            maskOf(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))),
+            maskOf(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('*')), _mm_cmpeq_epi8(v, _mm_set1_epi8(';'))))};
+}
+
+// " *", " ;", "*" or ";" at the start (the byte after a one-byte line is its end byte). Worked
+// out whole, with no branch on the first byte: a statement starts with a blank or not as it
+// happens.
+bool isCommentLine(const LineStart& bits) {
+    return ((bits.marks | (bits.blanks & (bits.marks >> 1))) & 1u) != 0;
+}
+
+// The old number: a blank may stand only where a digit or point comes just before it, and the
+// walk stops at the first byte that is neither; one more blank after it goes too.
+[[gnu::always_inline]] inline std::size_t oldNumberLength(const char* line, const LineStart& bits) {
+    const unsigned walked = bits.digits | (bits.blanks & (bits.digits << 1));
     const auto stop = static_cast<unsigned>(std::countr_zero(~walked));
     if (stop >= 16) return oldNumberLengthByBytes(line);  // a number that goes on past them
-    return stop + ((blanks >> stop) & digits & 1u);
+    return stop + ((bits.blanks >> stop) & bits.digits & 1u);
 }
 
 // Bit i for each of the 64 bytes from `at` that `classify` (sixteen bytes at a time) marks.
@@ -197,7 +216,22 @@ bool holdsPair(const char* from, const char* end, char first, char second) {
     return false;
 }
 
-[[gnu::always_inline]] inline std::size_t oldNumberLength(const char* line) {
+struct LineStart {
+    char first;
+    char second;
+};
+
+LineStart lineStart(const char* line) {
+    return {line[0], line[1]};
+}
+
+bool isCommentLine(const LineStart& bytes) {
+    const bool marks = (bytes.first == '*') | (bytes.first == ';');
+    const bool blankThenMark = (bytes.first == ' ') & ((bytes.second == '*') | (bytes.second == ';'));
+    return marks | blankThenMark;
+}
+
+std::size_t oldNumberLength(const char* line, const LineStart&) {
     return oldNumberLengthByBytes(line);
 }
 
@@ -219,17 +253,6 @@ bool holdsPairShort(const char* from, const char* end, char first, char second) 
 
 #endif
 
-// " *", " ;", "*" or ";" at the start; the byte after a one-byte line is its end byte. Worked
-// out whole, with no branch on the first byte: a statement line starts with a blank or not as
-// it happens.
-bool isCommentLine(const char* line) {
-    const char first = line[0];
-    const char second = line[1];
-    const bool marks = (first == '*') | (first == ';');
-    const bool blankThenMark = (first == ' ') & ((second == '*') | (second == ';'));
-    return marks | blankThenMark;
-}
-
 // Copies the `shortCopy` bytes from `from`, written out in moves of sixteen bytes: left to
 // itself, the compiler turns a copy of this size into a string move, which takes far longer to
 // start than these four.
@@ -243,6 +266,14 @@ void copyShort(char* to, const char* from) {
     std::memcpy(to, from, shortCopy);
 #endif
 }
+
+// An index for the reminder word that a place marked by the scan may begin, from its first
+// byte: "R", "V", "T" and "F" give four different ones.
+constexpr unsigned wordIndex(unsigned char first) {
+    return ((first >> 1) & 3u) | ((first >> 2) & 4u);
+}
+static_assert(wordIndex('R') != wordIndex('V') && wordIndex('R') != wordIndex('T') && wordIndex('R') != wordIndex('F') &&
+              wordIndex('V') != wordIndex('T') && wordIndex('V') != wordIndex('F') && wordIndex('T') != wordIndex('F'));
 
 // Where the lines of one call got to, in both blocks.
 struct Progress {
@@ -285,15 +316,13 @@ public:
           // A line is taken when the byte after its end is in the block, and the bytes a short
           // line may read are in the block's memory.
           endLimit_(input.readable >= shortLineReach ? std::min(input.fill - 1, input.readable - shortLineReach) : 0),
-          outEnd_(output.bytes + output.capacity) {}
+          outEnd_(output.bytes + output.capacity),
+          sought_(wordsSought(state.reminders)) {}
 
     // Takes lines from `progress` on, until one is left to the line step.
     void run(Progress& progress, CounterText& counter) {
         Progress at = progress;
         LineState line{counter, followerModeOn(state_)};
-        // Flags already set need no more looking for.
-        line.variable = isFlagSet(state_.reminders.variable);
-        line.rmult = isFlagSet(state_.reminders.rmult);
         const auto handBack = [&] {
             progress = at;
             counter = line.counter;
@@ -311,7 +340,7 @@ public:
                 const std::size_t end = bits.lineBytes != 0
                                             ? start + static_cast<std::size_t>(std::countr_zero(bits.lineBytes))
                                             : scanned_.nextLineByte(start);
-                if (start >= endLimit_ || end >= endLimit_) break;
+                if (end >= endLimit_) break;
                 const char endByte = in_[end];
                 if (endByte != carriageReturn && !(loneLineFeedEndsLine && endByte == lineFeed)) break;
                 const std::size_t next = end + 1 + (endByte == carriageReturn && in_[end + 1] == lineFeed ? 1 : 0);
@@ -352,9 +381,10 @@ private:
             line.follower = false;
             state_.followerState = 0.0f;
         }
-        if (isCommentLine(bytes)) return write<isShort>(out, start, end);
+        const LineStart first = lineStart(bytes);
+        if (isCommentLine(first)) return write<isShort>(out, start, end);
         // A statement line: the counter's text, then what follows the old number.
-        const std::size_t rest = start + oldNumberLength(bytes);
+        const std::size_t rest = start + oldNumberLength(bytes, first);
         std::memcpy(out, line.counter.bytes(), CounterText::room);
         const std::size_t numberSize = line.counter.size();
         // The counter moves on before the line is kept, so a sum that overflows leaves the
@@ -390,7 +420,7 @@ private:
     template <bool isShort>
     void noteReminders(std::size_t start, std::uint64_t starts, std::size_t rest, std::size_t end,
                        std::size_t numberSize, LineState& line) {
-        if (isShort && !worthASearch(start, starts, line)) return;
+        if (isShort && !worthASearch(start, starts)) return;
         Found found;
         for (; starts != 0; starts &= starts - 1) {
             noteWordAt(start + static_cast<std::size_t>(std::countr_zero(starts)), end, found);
@@ -408,12 +438,26 @@ private:
     // A quick look at the first place the scan marked, without a branch on whether there is
     // one (with none it looks at the last place): most places begin no word, or one whose flag
     // is set already, and then there is nothing to search for, unless more places follow.
-    bool worthASearch(std::size_t start, std::uint64_t starts, const LineState& line) const {
+    bool worthASearch(std::size_t start, std::uint64_t starts) const {
         const std::uint64_t bytes = load64(in_ + start + static_cast<std::size_t>(std::countr_zero(starts | std::uint64_t{1} << 63)));
-        const bool wanted = (bytes == bytesOf<8>(transferWord)) | (bytes == bytesOf<8>(functionWord)) |
-                            ((bytes == bytesOf<8>(variableWord)) & !line.variable) |
-                            (((bytes & 0xFF'FFFF'FFFFu) == bytesOf<5>(rmultWord)) & !line.rmult);
-        return wanted | ((starts & (starts - 1)) != 0);
+        const WordSought& word = sought_[wordIndex(static_cast<unsigned char>(bytes))];
+        return ((bytes & word.mask) == word.bytes) | ((starts & (starts - 1)) != 0);
+    }
+
+    // The word a place may begin, told by its first byte: its bytes, and which of them count.
+    struct WordSought {
+        std::uint64_t bytes = 1;  // matches nothing
+        std::uint64_t mask = 0;
+    };
+
+    static std::array<WordSought, 8> wordsSought(const ReminderFlags& flags) {
+        std::array<WordSought, 8> sought{};
+        sought[wordIndex('T')] = {bytesOf<8>(transferWord), ~std::uint64_t{0}};
+        sought[wordIndex('F')] = {bytesOf<8>(functionWord), ~std::uint64_t{0}};
+        // Flags already set need no more looking for.
+        if (!isFlagSet(flags.variable)) sought[wordIndex('V')] = {bytesOf<8>(variableWord), ~std::uint64_t{0}};
+        if (!isFlagSet(flags.rmult)) sought[wordIndex('R')] = {bytesOf<5>(rmultWord), 0xFF'FFFF'FFFFu};
+        return sought;
     }
 
     // A TRANSFER or FUNCTION asks for one more search.
@@ -454,6 +498,7 @@ private:
     const std::size_t readable_;
     const std::size_t endLimit_;
     char* const outEnd_;
+    const std::array<WordSought, 8> sought_;
 };
 
 }  // namespace
