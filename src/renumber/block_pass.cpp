@@ -343,7 +343,9 @@ public:
                 if (end >= endLimit_) break;
                 const char endByte = in_[end];
                 if (endByte != carriageReturn && !(loneLineFeedEndsLine && endByte == lineFeed)) break;
-                const std::size_t next = end + 1 + (endByte == carriageReturn && in_[end + 1] == lineFeed ? 1 : 0);
+                // A 10 right after the 13 belongs to the line end.
+                const bool pair = (loneLineFeedEndsLine ? endByte == carriageReturn : true) && in_[end + 1] == lineFeed;
+                const std::size_t next = end + 1 + (pair ? 1 : 0);
                 const std::size_t length = end - start;
                 const auto room = static_cast<std::size_t>(outEnd_ - at.out);
                 if (length <= longestShortLine) {
@@ -393,7 +395,8 @@ private:
         out += numberSize;
         line.statementSeen = true;
         line.transferPosition = 0;
-        if (isShort) starts &= (std::uint64_t{1} << length) - 1;  // the places of the line itself
+        // The places of the line itself; those of a long line beyond the first are looked up.
+        starts &= isShort ? (std::uint64_t{1} << length) - 1 : (std::uint64_t{1} << LineBits::places) - 1;
         noteReminders<isShort>(start, starts, rest, end, numberSize, line);
         return write<isShort>(out, rest, end);
     }

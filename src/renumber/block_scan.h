@@ -21,7 +21,8 @@ static_assert(std::endian::native == std::endian::little);
 enum class ScanInstructions { Best, Bytes, Sse2, Avx2, Avx512 };
 bool processorHas(ScanInstructions instructions);
 
-/// The bits of the first `LineBits::places` bytes from a line's start, the start in bit 0.
+/// The bits of the bytes from a line's start, the start in bit 0: at least the first
+/// `LineBits::places`; the bits after them are those of further bytes, or 0.
 struct LineBits {
     static constexpr std::size_t places = 56;
     std::uint64_t lineBytes;
@@ -60,7 +61,7 @@ private:
     static std::uint64_t placesFrom(const std::uint64_t* bits, std::size_t at) noexcept {
         std::uint64_t word;
         std::memcpy(&word, reinterpret_cast<const unsigned char*>(bits) + at / 8, sizeof word);
-        return (word >> (at % 8)) & ((std::uint64_t{1} << LineBits::places) - 1);
+        return word >> (at % 8);
     }
 
     const std::uint64_t* lineBytes_;

@@ -67,6 +67,7 @@ bool CounterText::tryDecimal(Number counter) {
     decimal_ = decimalIncrement_ && !isNegativeZero(counter) && wholeBelowLimit(counter, value_);
     growing_ = decimal_ && (value_ == 0 || step_ == 0 || (value_ > 0) == (step_ > 0));
     stepsLeft_ = 0;
+    sevenPlaces_ = false;
     if (!decimal_) return false;
     digits_ = digitWord(magnitudeOf(value_));
     writeDecimalText();
@@ -82,6 +83,10 @@ CounterText CounterText::advancedSlowly(CounterText counter) {
 }
 
 void CounterText::advanceSlowly() {
+    if (sevenPlaces_) {
+        digits_ = digitWord(magnitudeOf(value_));
+        sevenPlaces_ = false;
+    }
     if (decimal_) {
         advanceDecimally();
         return;
@@ -118,6 +123,9 @@ void CounterText::planStretch() noexcept {
     const std::int64_t step = magnitudeOf(step_);
     const int count = digit_words::count(digits_);
     exponentForm_ = count == 8;
+    sevenPlaces_ = exponentForm_ && step_ % 10 == 0;
+    sevenShown_ = exponentForm_ ? roundedToSeven(digits_) : 0;
+    stepTens_ = stepDigits_ >> 8;
     plainShift_ = 8 * (8 - count);
     plainMask_ = (digit_words::zeroCharacters >> plainShift_) | (count < 8 ? std::uint64_t{' '} << (8 * count) : 0);
     stepsLeft_ = 0;
@@ -147,7 +155,7 @@ void CounterText::planStretch() noexcept {
 void CounterText::writeDecimalText() noexcept {
     const int count = digit_words::count(digits_);
     if (count == 8) {
-        writeExponentText();
+        writeExponentText(roundedToSeven(digits_));
         return;
     }
     const int unused = 8 * (8 - count);
