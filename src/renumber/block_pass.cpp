@@ -375,8 +375,10 @@ private:
         if (length == 0) return out;  // an empty line: nothing, and follower mode stays as it is
         const char* bytes = in_ + start;
         if (line.follower) {
-            const bool mayHold = isShort ? mayHoldKeywordShort(bytes, length) : mayHoldKeyword(bytes, length, readable_ - start);
-            if (!(mayHold && holdsStatementKeyword(std::string_view(bytes, length)))) {
+            const bool holds = isShort ? mayHoldKeywordShort(bytes, length) && holdsStatementKeywordInPlace(bytes, length)
+                                       : mayHoldKeyword(bytes, length, readable_ - start) &&
+                                             holdsStatementKeyword(std::string_view(bytes, length));
+            if (!holds) {
                 // A data line of a FUNCTION: copied without a number, less one leading blank.
                 return write<isShort>(out, start + (bytes[0] == ' ' ? 1 : 0), end);
             }
