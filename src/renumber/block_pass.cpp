@@ -37,7 +37,9 @@ static_assert(longestShortLine + 2 <= shortCopy);
 // The most a short line makes the loop write past its place in the new model file's block:
 // the counter's text stored whole, then the copy after the longest number text.
 constexpr std::size_t shortLineRoom = 13 + shortCopy;
-// And the most it reads past a line's start in the old model file's block.
+// And the most it reads past a line's end in the old model file's block, with room to spare:
+// a copy from the end, a pair of bytes searched for a little after it, 80 bytes from the start
+// for a keyword.
 constexpr std::size_t shortLineReach = 2 * shortCopy;
 
 constexpr std::string_view rmultWord = "RMULT";

@@ -214,6 +214,21 @@ TEST(WholeLines, FillTheOutputBlocksAsTheLineStepDoes) {
     expectSameAsLineStep("a full medium", model, 10, 10, Medium{unlimited, 100000});
 }
 
+TEST(WholeLines, ReadNothingPastTheEndOfTheBlock) {
+    // Short lines of every kind at every place where the first block's memory ends, all of
+    // them searched: under the address sanitizer, a look past the block is a fault.
+    const std::string lines = "T FUNCTION RN\r\n1\r\n\r\n2\r\n*\r\n10 TRANSFER .\r\nX\r\n";
+    for (std::size_t shift = 0; shift < 64; ++shift) {
+        std::string model(shift, ' ');
+        model += "\r\n";
+        while (model.size() < 64 * 1024 - 400) model += "* " + std::string(60, '-') + "\r\n";
+        model += repeated(lines, 20);
+        const Outcome fast = renumberWith(renumberModel, model, 10, 10, unlimited);
+        const Outcome byLines = renumberWith(renumberModelLineByLine, model, 10, 10, unlimited);
+        ASSERT_EQ(fast.written, byLines.written) << "shifted by " << shift;
+    }
+}
+
 TEST(WholeLines, StopBeforeTheFirstLineTheyLeaveToTheLineStep) {
     Files files("10 A\r\n20 B\r\n30 C\nD\r\n40 E\r\n");
     PassState state;
