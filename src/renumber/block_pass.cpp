@@ -6,7 +6,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "renumber/block_scan.h"
+#include "renumber/counter_text.h"
+#include "renumber/keyword_search.h"
 #include "renumber/line_step.h"
+#include "services/errors/signals.h"
 #include "services/files/block_access.h"
 
 #if defined(__SSE2__)
@@ -42,16 +46,15 @@ constexpr std::size_t shortLineRoom = 13 + shortCopy;
 // for a keyword.
 constexpr std::size_t shortLineReach = 2 * shortCopy;
 
+// The first stretch of a block scanned in a call; see renumberWholeLines.
+constexpr std::size_t firstStretch = 1024;
+
 constexpr std::string_view rmultWord = "RMULT";
 constexpr std::string_view variableWord = "VARIABLE";
 constexpr std::string_view transferWord = "TRANSFER";
 constexpr std::string_view functionWord = "FUNCTION";
 // "RN" counts only from position 8 of the rewritten line, number included.
 constexpr std::size_t randomSearchStart = 8;
-
-bool sameBits(Number a, Number b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
 
 bool isDigitOrPoint(char c) {
     return static_cast<unsigned char>(c - '0') < 10 || c == '.';
@@ -305,70 +308,74 @@ struct Found {
     bool rmult = false;
 };
 
+// Why the lines of a stretch stopped.
+enum class Stop {
+    StretchEnd,  // the next line goes on past the bytes scanned
+    LineStep,    // the next line is one for the line step
+};
+
 // The lines of one call. What they change is held in locals of run(), where the compiler can
 // keep it in registers (a byte written through a char pointer might otherwise be any variable
-// in memory), and goes back when it returns or raises.
+// in memory), and goes back when it returns.
 class WholeLineRun {
 public:
-    WholeLineRun(ScannedBlock scanned, PassState& state, const InputBlock& input, const OutputBlock& output)
-        : scanned_(scanned),
-          state_(state),
+    WholeLineRun(PassState& state, const InputBlock& input, const OutputBlock& output)
+        : state_(state),
           in_(input.bytes),
+          fill_(input.fill),
           readable_(input.readable),
-          // A line is taken when the byte after its end is in the block, and the bytes a short
-          // line may read are in the block's memory.
-          endLimit_(input.readable >= shortLineReach ? std::min(input.fill - 1, input.readable - shortLineReach) : 0),
           outEnd_(output.bytes + output.capacity),
           sought_(wordsSought(state.reminders)) {}
 
-    // Takes lines from `progress` on, until one is left to the line step.
-    void run(Progress& progress, CounterText& counter) {
+    // Takes lines from `progress` on, within the bytes scanned up to `scannedEnd`, until one
+    // goes on past them or is left to the line step.
+    Stop run(const ScannedBlock& scanned, std::size_t scannedEnd, Progress& progress, LineState& state) {
+        scanned_ = &scanned;
         Progress at = progress;
-        LineState line{counter, followerModeOn(state_)};
-        const auto handBack = [&] {
-            progress = at;
-            counter = line.counter;
-            if (line.statementSeen) state_.transferPosition = wholeToNumber(line.transferPosition);
-            ReminderFlags& flags = state_.reminders;
-            if (line.randomFunction) flags.randomFunction = 1.0f;
-            if (line.fractionalTransfer) flags.fractionalTransfer = 1.0f;
-            if (line.variable) flags.variable = 1.0f;
-            if (line.rmult) flags.rmult = 1.0f;
-        };
-        try {
-            for (;;) {
-                const std::size_t start = at.position;
-                const LineBits bits = scanned_.bitsAt(start);
-                const std::size_t end = bits.lineBytes != 0
-                                            ? start + static_cast<std::size_t>(std::countr_zero(bits.lineBytes))
-                                            : scanned_.nextLineByte(start);
-                if (end >= endLimit_) break;
-                const char endByte = in_[end];
-                if (endByte != carriageReturn && !(loneLineFeedEndsLine && endByte == lineFeed)) break;
-                // A 10 right after the 13 belongs to the line end.
-                const bool pair = (loneLineFeedEndsLine ? endByte == carriageReturn : true) && in_[end + 1] == lineFeed;
-                const std::size_t next = end + 1 + (pair ? 1 : 0);
-                const std::size_t length = end - start;
-                const auto room = static_cast<std::size_t>(outEnd_ - at.out);
-                if (length <= longestShortLine) {
-                    if (room < shortLineRoom) break;
-                    at.out = takeLine<true>(start, end, bits.wordStarts, at.out, line);
-                } else {
-                    if (length > longestWholeLine || room < length + CounterText::room + 2) break;
-                    at.out = takeLine<false>(start, end, bits.wordStarts, at.out, line);
-                }
-                at.position = next;
+        LineState line = state;
+        // A line is taken when the byte after its end is in the bytes scanned, and the bytes a
+        // short line may read are in the block's memory.
+        const std::size_t endLimit =
+            readable_ >= shortLineReach ? std::min(scannedEnd - 1, readable_ - shortLineReach) : 0;
+        Stop stop = Stop::LineStep;
+        for (;;) {
+            const std::size_t start = at.position;
+            const LineBits bits = scanned.bitsAt(start);
+            const std::size_t end = bits.lineBytes != 0
+                                        ? start + static_cast<std::size_t>(std::countr_zero(bits.lineBytes))
+                                        : scanned.nextLineByte(start);
+            if (end >= endLimit) {
+                if (end + 1 >= scannedEnd && scannedEnd < fill_) stop = Stop::StretchEnd;
+                break;
             }
-        } catch (...) {
-            handBack();
-            throw;
+            const char endByte = in_[end];
+            if (endByte != carriageReturn && !(loneLineFeedEndsLine && endByte == lineFeed)) break;
+            // A 10 right after the 13 belongs to the line end.
+            const bool pair = (loneLineFeedEndsLine ? endByte == carriageReturn : true) && in_[end + 1] == lineFeed;
+            const std::size_t next = end + 1 + (pair ? 1 : 0);
+            const std::size_t length = end - start;
+            const auto room = static_cast<std::size_t>(outEnd_ - at.out);
+            char* written;
+            if (length <= longestShortLine) {
+                if (room < shortLineRoom) break;
+                written = takeLine<true>(start, end, bits.wordStarts, at.out, line);
+            } else {
+                if (length > longestWholeLine || room < length + CounterText::room + 2) break;
+                written = takeLine<false>(start, end, bits.wordStarts, at.out, line);
+            }
+            // A counter that would overflow leaves the line to the line step, which stops there.
+            if (written == nullptr) break;
+            at.out = written;
+            at.position = next;
         }
-        handBack();
+        progress = at;
+        state = line;
+        return stop;
     }
 
 private:
     // What the line step does with the line from `start` to `end`, its output written at
-    // `out`; gives back where that output ends. `starts` holds where reminder words may begin
+    // `out`; gives back where that output ends, or nothing when the counter cannot move on. `starts` holds where reminder words may begin
     // in its first places. A short line may use the bytes around it that the loop checked.
     template <bool isShort>
     [[gnu::always_inline]] char* takeLine(std::size_t start, std::size_t end, std::uint64_t starts, char* out,
@@ -377,9 +384,9 @@ private:
         if (length == 0) return out;  // an empty line: nothing, and follower mode stays as it is
         const char* bytes = in_ + start;
         if (line.follower) {
-            const bool holds = isShort ? mayHoldKeywordShort(bytes, length) && holdsStatementKeywordInPlace(bytes, length)
+            const bool holds = isShort ? mayHoldKeywordShort(bytes, length) && holdsKeywordInPlace(bytes, length)
                                        : mayHoldKeyword(bytes, length, readable_ - start) &&
-                                             holdsStatementKeyword(std::string_view(bytes, length));
+                                             holdsKeywordQuickly(std::string_view(bytes, length));
             if (!holds) {
                 // A data line of a FUNCTION: copied without a number, less one leading blank.
                 return write<isShort>(out, start + (bytes[0] == ' ' ? 1 : 0), end);
@@ -393,9 +400,7 @@ private:
         const std::size_t rest = start + oldNumberLength(bytes, first);
         std::memcpy(out, line.counter.bytes(), CounterText::room);
         const std::size_t numberSize = line.counter.size();
-        // The counter moves on before the line is kept, so a sum that overflows leaves the
-        // line unwritten, as the line step does.
-        line.counter.advance();
+        if (!line.counter.advance()) return nullptr;
         out += numberSize;
         line.statementSeen = true;
         line.transferPosition = 0;
@@ -434,7 +439,7 @@ private:
         }
         if (!isShort) {
             for (std::size_t at = start + LineBits::places; at < end; ++at) {
-                if (scanned_.wordStartAt(at)) noteWordAt(at, end, found);
+                if (scanned_->wordStartAt(at)) noteWordAt(at, end, found);
             }
         }
         line.variable |= found.variable;
@@ -499,48 +504,47 @@ private:
         found.transferFound |= transfer;
     }
 
-    const ScannedBlock scanned_;
+    const ScannedBlock* scanned_ = nullptr;
     PassState& state_;
     const char* const in_;
+    const std::size_t fill_;
     const std::size_t readable_;
-    const std::size_t endLimit_;
     char* const outEnd_;
     const std::array<WordSought, 8> sought_;
 };
 
 }  // namespace
 
-void renumberWholeLines(WholeLinePass& pass, PassState& state, FileTable& files) {
+void renumberWholeLines(PassState& state, FileTable& files) {
+    // Between lines, as the line step's loop does; within a block, fetching the next one does.
+    checkForSignal();
     const InputBlock input = lendInputBlock(files, oldModelFile);
     if (input.position >= input.fill) return;
     const OutputBlock output = lendOutputBlock(files, newModelFile);
     if (output.capacity - output.fill < shortLineRoom) return;
-    if (!pass.scanned || pass.scannedBlock != input.serial || pass.scannedFrom > input.position) {
-        pass.scan.scan(input.bytes, input.position, input.fill);
-        pass.scanned = true;
-        pass.scannedBlock = input.serial;
-        pass.scannedFrom = input.position;
-    }
-    // The line step may have moved the counter since the last call.
-    if (!pass.counter || !sameBits(pass.counter->value(), state.lineCounter) ||
-        !sameBits(pass.counter->increment(), state.increment)) {
-        pass.counter.emplace(state.lineCounter, state.increment);
-    }
+
+    WholeLineRun run(state, input, output);
+    LineState line{CounterText(state.lineCounter, state.increment), followerModeOn(state)};
     Progress progress{input.position, output.bytes + output.fill};
-    // What was done goes back into the blocks and the state also when a step raises.
-    struct HandBack {
-        const InputBlock& input;
-        const OutputBlock& output;
-        const Progress& progress;
-        PassState& state;
-        const CounterText& counter;
-        ~HandBack() {
-            deliverInput(input, progress.position);
-            storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
-            state.lineCounter = counter.value();
-        }
-    } handBack{input, output, progress, state, *pass.counter};
-    WholeLineRun(pass.scan.scanned(), state, input, output).run(progress, *pass.counter);
+    // The block is scanned a stretch at a time, each twice as long as the one before: the
+    // first is short, since the line step may need the next line again soon.
+    BlockScan scan;
+    for (std::size_t stretch = firstStretch;; stretch *= 2) {
+        const std::size_t from = progress.position;
+        const std::size_t scannedEnd = std::min(input.fill, from / 64 * 64 + std::min(stretch, BlockScan::mostBytes));
+        scan.scan(input.bytes, from, scannedEnd);
+        if (run.run(scan.scanned(), scannedEnd, progress, line) != Stop::StretchEnd) break;
+    }
+
+    deliverInput(input, progress.position);
+    storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
+    state.lineCounter = line.counter.value();
+    if (line.statementSeen) state.transferPosition = wholeToNumber(line.transferPosition);
+    ReminderFlags& flags = state.reminders;
+    if (line.randomFunction) flags.randomFunction = 1.0f;
+    if (line.fractionalTransfer) flags.fractionalTransfer = 1.0f;
+    if (line.variable) flags.variable = 1.0f;
+    if (line.rmult) flags.rmult = 1.0f;
 }
 
 }  // namespace renumber

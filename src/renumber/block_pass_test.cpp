@@ -234,10 +234,9 @@ TEST(WholeLines, StopBeforeTheFirstLineTheyLeaveToTheLineStep) {
     PassState state;
     state.lineCounter = 10;
     state.increment = 10;
-    WholeLinePass pass;
     // The block is fetched by the first end test, as the pass does.
     ASSERT_FALSE(atEndOfFile(files.files, oldModelFile));
-    renumberWholeLines(pass, state, files.files);
+    renumberWholeLines(state, files.files);
     EXPECT_EQ(state.lineCounter, 30.0f);
     EXPECT_EQ(readLine(files.files, oldModelFile).view(), "30 C\nD");
     closeAllFiles(files.files);

@@ -178,33 +178,28 @@ ScannedWord scanWordByBytes(const char* bytes) noexcept {
     return found;
 }
 
-void BlockScan::scan(const char* block, std::size_t from, std::size_t fill, ScanInstructions instructions) {
-    // Two words more than the bytes take: the end mark past them, and one that a look at the
-    // 64 bits from a place in the last word may touch.
-    const std::size_t words = fill / wordBytes + 2;
-    if (lineBytes_.size() < words) {
-        lineBytes_.resize(words);
-        wordStarts_.resize(words);
-    }
-    // Whole words while the byte after each is in the block as well.
-    std::size_t at = from / wordBytes * wordBytes;
-    const std::size_t wholeWords = fill > at ? (fill - at - 1) / wordBytes : 0;
+void BlockScan::scan(const char* block, std::size_t from, std::size_t end, ScanInstructions instructions) {
+    base_ = from / wordBytes * wordBytes;
+    const std::size_t size = end - base_;
+    // Whole words while the byte after each is in the stretch as well.
+    const std::size_t wholeWords = size > 0 ? (size - 1) / wordBytes : 0;
     const ScanWords scanWords = instructions == ScanInstructions::Best ? bestScanWords : scanWordsWith(instructions);
-    scanWords(block + at, wholeWords, &lineBytes_[at / wordBytes], &wordStarts_[at / wordBytes]);
-    at += wholeWords * wordBytes;
-    if (at < fill) {
+    scanWords(block + base_, wholeWords, lineBytes_, wordStarts_);
+    std::size_t word = wholeWords;
+    if (word * wordBytes < size) {
         // The last bytes go through a copy padded with zeros, which count as line bytes and
         // complete no pair: the end of the bytes reads as a line byte.
         char padded[wordBytes + 1] = {};
-        std::memcpy(padded, block + at, fill - at);
+        std::memcpy(padded, block + base_ + word * wordBytes, size - word * wordBytes);
         const ScannedWord found = scanOneWord(padded);
-        lineBytes_[at / wordBytes] = found.lineBytes;
-        wordStarts_[at / wordBytes] = found.wordStarts;
-        at += wordBytes;
+        lineBytes_[word] = found.lineBytes;
+        wordStarts_[word] = found.wordStarts;
+        ++word;
     }
-    if (at == fill) {
-        lineBytes_[at / wordBytes] = ~std::uint64_t{0};
-        wordStarts_[at / wordBytes] = 0;
+    // The end mark, and the word after it.
+    for (const std::size_t last = word + 2; word < last; ++word) {
+        lineBytes_[word] = ~std::uint64_t{0};
+        wordStarts_[word] = 0;
     }
 }
 

@@ -77,21 +77,25 @@ bool CounterText::tryDecimal(Number counter) {
 
 static_assert(std::is_trivially_copyable_v<CounterText>);
 
-CounterText CounterText::advancedSlowly(CounterText counter) {
-    counter.advanceSlowly();
+std::optional<CounterText> CounterText::advancedSlowly(CounterText counter) {
+    if (!counter.advanceSlowly()) return std::nullopt;
     return counter;
 }
 
-void CounterText::advanceSlowly() {
+bool CounterText::advanceSlowly() {
     if (sevenPlaces_) {
         digits_ = digitWord(magnitudeOf(value_));
         sevenPlaces_ = false;
     }
     if (decimal_) {
-        advanceDecimally();
-        return;
+        advanceDecimally();  // whole numbers below 10^8 go nowhere near the largest single
+        return true;
     }
+    // The sum addNumbers would stop the run at is left to the line step, which stops it where
+    // it always has.
+    if (std::isinf(number_ + increment_)) return false;
     if (!tryDecimal(addNumbers(number_, increment_))) writeNumberText();
+    return true;
 }
 
 void CounterText::advanceDecimally() {

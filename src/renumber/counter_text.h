@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "services/text/number.h"
 
@@ -56,9 +57,10 @@ public:
     const char* bytes() const noexcept { return text_; }
     std::size_t size() const noexcept { return size_; }
 
-    /// The counter becomes the single-precision sum of itself and the increment; "Overflow"
-    /// as addNumbers.
-    void advance() {
+    /// The counter becomes the single-precision sum of itself and the increment; false, with
+    /// nothing changed, when that sum would go past the largest single (where addNumbers
+    /// stops the run with "Overflow").
+    [[nodiscard]] bool advance() {
         // Most steps fall in a stretch worked out beforehand: sums that are exact, and a text
         // with the same number of digits in the same form.
         if (stepsLeft_ != 0) {
@@ -69,7 +71,7 @@ public:
                 // seven digits shown move by the tens of the step.
                 sevenShown_ = step(sevenShown_, stepTens_);
                 writeExponentText(sevenShown_);
-                return;
+                return true;
             }
             digits_ = step(digits_, stepDigits_);
             if (exponentForm_) {
@@ -80,19 +82,22 @@ public:
                 const std::uint64_t text = (__builtin_bswap64(digits_) >> plainShift_) | plainMask_;
                 std::memcpy(text_, &text, sizeof text);
             }
-            return;
+            return true;
         }
         // Out of line, and by value, so that a counter held in a loop's locals stays there.
-        *this = advancedSlowly(*this);
+        const std::optional<CounterText> next = advancedSlowly(*this);
+        if (!next) return false;
+        *this = *next;
+        return true;
     }
 
     Number value() const noexcept { return decimal_ ? static_cast<Number>(value_) : number_; }
     Number increment() const noexcept { return increment_; }
 
 private:
-    static CounterText advancedSlowly(CounterText counter);
+    static std::optional<CounterText> advancedSlowly(CounterText counter);
     bool tryDecimal(Number counter);
-    void advanceSlowly();
+    bool advanceSlowly();
     void advanceDecimally();
     void planStretch() noexcept;
     void writeDecimalText() noexcept;

@@ -147,7 +147,7 @@ PlaceMasks placeMasks(const char* bytes) {
 
 // Sixteen places at a time; the last ones through a copy padded with zeros, which begin
 // nothing.
-bool holdsStatementKeyword(std::string_view line) {
+bool holdsKeywordQuickly(std::string_view line) {
     const auto search = [&](const char* bytes, std::size_t offset, std::size_t count) {
         PlaceMasks found = placeMasks(bytes);
         const unsigned inLine = count >= 16 ? 0xFFFFu : (1u << count) - 1;
@@ -168,7 +168,7 @@ bool holdsStatementKeyword(std::string_view line) {
     return search(padded, at, line.size() - at);
 }
 
-bool holdsStatementKeywordInPlace(const char* line, std::size_t length) {
+bool holdsKeywordInPlace(const char* line, std::size_t length) {
     std::uint64_t singles = 0;
     std::uint64_t pairs = 0;
     for (unsigned i = 0; i < 64; i += 16) {
@@ -186,7 +186,7 @@ bool holdsStatementKeywordInPlace(const char* line, std::size_t length) {
 
 #else
 
-bool holdsStatementKeyword(std::string_view line) {
+bool holdsKeywordQuickly(std::string_view line) {
     for (std::size_t at = 0; at < line.size(); ++at) {
         const auto byte = static_cast<unsigned char>(line[at]);
         if (byte == ';' || byte == '*') return true;
@@ -198,8 +198,8 @@ bool holdsStatementKeyword(std::string_view line) {
     return false;
 }
 
-bool holdsStatementKeywordInPlace(const char* line, std::size_t length) {
-    return holdsStatementKeyword(std::string_view(line, length));
+bool holdsKeywordInPlace(const char* line, std::size_t length) {
+    return holdsKeywordQuickly(std::string_view(line, length));
 }
 
 #endif

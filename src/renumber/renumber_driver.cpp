@@ -1,6 +1,5 @@
 #include "renumber/renumber_driver.h"
 
-#include "renumber/block_pass.h"
 #include "renumber/line_step.h"
 #include "renumber/reminders.h"
 #include "services/console/console.h"
@@ -25,12 +24,6 @@ const TextValue progressLine{"Renumbering the Line Numbers...   "};
 const TextValue reminderHeading{"Reminders:"};
 const TextValue donePrompt{"Done. Press <Enter>. "};
 
-void renumberNextLine(PassState& state, FileTable& files) {
-    readLineInto(files, oldModelFile, state.currentLine);
-    processLine(state, files);
-    checkForSignal();
-}
-
 void printReport(Console& console, const ReminderFlags& flags) {
     printLine(console, emptyText);
     printLine(console, reminderHeading);
@@ -42,16 +35,11 @@ void printReport(Console& console, const ReminderFlags& flags) {
 }  // namespace
 
 void renumberModel(PassState& state, FileTable& files) {
-    WholeLinePass wholeLines;
     while (!atEndOfFile(files, oldModelFile)) {
-        renumberWholeLines(wholeLines, state, files);
-        if (atEndOfFile(files, oldModelFile)) break;
-        renumberNextLine(state, files);
+        readLineInto(files, oldModelFile, state.currentLine);
+        processLine(state, files);
+        renumberWholeLines(state, files);
     }
-}
-
-void renumberModelLineByLine(PassState& state, FileTable& files) {
-    while (!atEndOfFile(files, oldModelFile)) renumberNextLine(state, files);
 }
 
 void runRenumber(Console& console, FileTable& files, PassState& state) {
@@ -74,6 +62,16 @@ void runRenumber(Console& console, FileTable& files, PassState& state) {
 
     printReport(console, state.reminders);
     state.currentLine = enterText(console, donePrompt);
+}
+
+// Kept below the rest, so the call sites above stay where they were: an error report names
+// the line of the call that failed.
+void renumberModelLineByLine(PassState& state, FileTable& files) {
+    while (!atEndOfFile(files, oldModelFile)) {
+        readLineInto(files, oldModelFile, state.currentLine);
+        processLine(state, files);
+        checkForSignal();
+    }
 }
 
 }  // namespace renumber

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renumber/block_pass.h"
 #include "renumber/pass_state.h"
 
 namespace renumber {
@@ -11,8 +12,8 @@ struct FileTable;
 /// The caller ends the run (normally, or by whatever the run raised).
 void runRenumber(Console& console, FileTable& files, PassState& state);
 
-/// The pass alone: every line of file 1 into file 2, the lines that lie whole in the block
-/// through renumberWholeLines and the others through the line step.
+/// The pass alone: every line of file 1 into file 2, each through the line step, and after
+/// each the lines that lie whole in the block through renumberWholeLines.
 void renumberModel(PassState& state, FileTable& files);
 /// The same outcome, every line through the line step: what the faster pass is checked against.
 void renumberModelLineByLine(PassState& state, FileTable& files);

@@ -45,7 +45,6 @@ struct OpenFile {
     std::size_t blockCapacity = 0;
     std::size_t fill = 0;                // bytes in the block
     std::size_t position = 0;            // reading: bytes delivered; writing: bytes already passed on
-    std::uint64_t blocksFetched = 0;     // reading: tells one block from the next
 };
 
 /// The open files, at most one per number 1 to 255, and what they are served through.

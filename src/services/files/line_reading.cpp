@@ -38,7 +38,6 @@ bool fetch(FileTable& files, OpenFile& file, std::source_location where) {
         }
         file.fill = result.count;
         file.position = 0;
-        ++file.blocksFetched;
         return result.count > 0;
     }
 }
