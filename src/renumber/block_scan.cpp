@@ -1,5 +1,6 @@
 #include "renumber/block_scan.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -21,6 +22,47 @@ bool beginsReminderWord(unsigned char first, unsigned char second) {
     return (first == 'R' && second == 'M') || (first == 'V' && second == 'A') ||
            (first == 'T' && second == 'R') || (first == 'F' && second == 'U');
 }
+
+// Tables for the byte shuffles of the wider scans, which tell a byte's class by looking it up
+// instead of comparing it with each byte of the class.
+//
+// Line bytes by their low four bits (a byte with its top bit set looks up 0): the entry is the
+// byte itself for 0, 10 and 13, and for the others one whose low bits point elsewhere, so no
+// byte equals the entry it looks up. 26 shares its low bits with 10 and is compared apart.
+constexpr std::array<char, 16> lineByteTable = [] {
+    std::array<char, 16> table{};  // 0 is its own entry, and points elsewhere from the others
+    table[10] = 10;
+    table[13] = 13;
+    return table;
+}();
+
+// The first bytes of the reminder words, by bits 1 to 4 of a byte, where "R", "T", "V" and "F"
+// fall apart; and the byte that must follow each. Other entries hold a byte that points
+// elsewhere.
+constexpr unsigned wordIndexOf(unsigned char byte) {
+    return (byte >> 1) & 15u;
+}
+constexpr std::array<char, 16> wordFirstTable = [] {
+    std::array<char, 16> table{};
+    table[0] = 2;  // 2 points to 1
+    table[wordIndexOf('R')] = 'R';
+    table[wordIndexOf('T')] = 'T';
+    table[wordIndexOf('V')] = 'V';
+    table[wordIndexOf('F')] = 'F';
+    return table;
+}();
+constexpr std::array<char, 16> wordSecondTable = [] {
+    std::array<char, 16> table{};
+    table[wordIndexOf('R')] = 'M';
+    table[wordIndexOf('T')] = 'R';
+    table[wordIndexOf('V')] = 'A';
+    table[wordIndexOf('F')] = 'U';
+    return table;
+}();
+static_assert(wordIndexOf('R') != wordIndexOf('T') && wordIndexOf('R') != wordIndexOf('V') &&
+              wordIndexOf('R') != wordIndexOf('F') && wordIndexOf('T') != wordIndexOf('V') &&
+              wordIndexOf('T') != wordIndexOf('F') && wordIndexOf('V') != wordIndexOf('F'));
+static_assert(wordIndexOf(2) != 0);
 
 #if defined(RENUMBER_SCAN_X86) && defined(__SSE2__)
 
@@ -47,19 +89,27 @@ inline ScannedWord scanWordSse2(const char* bytes) noexcept {
 #undef RENUMBER_IS
 #define RENUMBER_IS(v, c) _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))
 
-// The same thirty-two bytes at a time, where the processor has the instructions for it.
+// Thirty-two bytes at a time where the processor has the instructions for it, each class
+// looked up by a shuffle of a table of sixteen (the same in both halves of the register).
+[[gnu::target("avx2")]] inline __m256i tableOf(const std::array<char, 16>& table) {
+    const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
+    return _mm256_broadcastsi128_si256(half);
+}
+
 [[gnu::target("avx2")]] inline ScannedWord scanWordAvx2(const char* bytes) noexcept {
+    const __m256i lineTable = tableOf(lineByteTable);
+    const __m256i firstTable = tableOf(wordFirstTable);
+    const __m256i secondTable = tableOf(wordSecondTable);
+    const __m256i lowBits = _mm256_set1_epi8(15);
     ScannedWord found{0, 0};
     for (std::size_t i = 0; i < wordBytes; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 1));
-        const __m256i lineBytes = _mm256_or_si256(_mm256_or_si256(RENUMBER_IS(a, 13), RENUMBER_IS(a, 10)),
-                                                  _mm256_or_si256(RENUMBER_IS(a, 0), RENUMBER_IS(a, 26)));
-        const __m256i starts =
-            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(RENUMBER_IS(a, 'R'), RENUMBER_IS(b, 'M')),
-                                            _mm256_and_si256(RENUMBER_IS(a, 'V'), RENUMBER_IS(b, 'A'))),
-                            _mm256_or_si256(_mm256_and_si256(RENUMBER_IS(a, 'T'), RENUMBER_IS(b, 'R')),
-                                            _mm256_and_si256(RENUMBER_IS(a, 'F'), RENUMBER_IS(b, 'U'))));
+        const __m256i lineBytes =
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(lineTable, a), a), RENUMBER_IS(a, 26));
+        const __m256i index = _mm256_and_si256(_mm256_srli_epi16(a, 1), lowBits);
+        const __m256i starts = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(firstTable, index), a),
+                                                _mm256_cmpeq_epi8(_mm256_shuffle_epi8(secondTable, index), b));
         found.lineBytes |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(lineBytes))) << i;
         found.wordStarts |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(starts))) << i;
     }
@@ -85,24 +135,30 @@ void scanWordsSse2(const char* bytes, std::size_t words, std::uint64_t* lineByte
     }
 }
 
+// A table of sixteen in each quarter of the register.
+[[gnu::target("avx512bw")]] inline __m512i wideTableOf(const std::array<char, 16>& table) {
+    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
 // A whole word at a time, the compares giving bit masks straight away; the second byte of a
 // pair is compared only where the first one stands.
-#define RENUMBER_IS(v, c) _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c))
-#define RENUMBER_PAIR(a, b, first, second) _mm512_mask_cmpeq_epi8_mask(RENUMBER_IS(a, first), b, _mm512_set1_epi8(second))
-
 [[gnu::target("avx512bw")]] void scanWordsAvx512(const char* bytes, std::size_t words, std::uint64_t* lineBytes,
                                                  std::uint64_t* wordStarts) {
+    const __m512i lineTable = wideTableOf(lineByteTable);
+    const __m512i firstTable = wideTableOf(wordFirstTable);
+    const __m512i secondTable = wideTableOf(wordSecondTable);
+    const __m512i lowBits = _mm512_set1_epi8(15);
+    const __m512i endMarks = _mm512_set1_epi8(26);
     for (std::size_t w = 0; w < words; ++w) {
         const __m512i a = _mm512_loadu_si512(bytes + w * wordBytes);
         const __m512i b = _mm512_loadu_si512(bytes + w * wordBytes + 1);
-        lineBytes[w] = RENUMBER_IS(a, 13) | RENUMBER_IS(a, 10) | RENUMBER_IS(a, 0) | RENUMBER_IS(a, 26);
-        wordStarts[w] = RENUMBER_PAIR(a, b, 'R', 'M') | RENUMBER_PAIR(a, b, 'V', 'A') | RENUMBER_PAIR(a, b, 'T', 'R') |
-                        RENUMBER_PAIR(a, b, 'F', 'U');
+        lineBytes[w] = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(lineTable, a), a) | _mm512_cmpeq_epi8_mask(a, endMarks);
+        const __m512i index = _mm512_and_si512(_mm512_srli_epi16(a, 1), lowBits);
+        wordStarts[w] = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(firstTable, index), a), b,
+                                                     _mm512_shuffle_epi8(secondTable, index));
     }
 }
 
-#undef RENUMBER_PAIR
-#undef RENUMBER_IS
 
 ScannedWord scanOneWord(const char* bytes) noexcept {
     return scanWordSse2(bytes);
