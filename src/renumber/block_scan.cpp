@@ -135,31 +135,6 @@ void scanWordsSse2(const char* bytes, std::size_t words, std::uint64_t* lineByte
     }
 }
 
-// A table of sixteen in each quarter of the register.
-[[gnu::target("avx512bw")]] inline __m512i wideTableOf(const std::array<char, 16>& table) {
-    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
-}
-
-// A whole word at a time, the compares giving bit masks straight away; the second byte of a
-// pair is compared only where the first one stands.
-[[gnu::target("avx512bw")]] void scanWordsAvx512(const char* bytes, std::size_t words, std::uint64_t* lineBytes,
-                                                 std::uint64_t* wordStarts) {
-    const __m512i lineTable = wideTableOf(lineByteTable);
-    const __m512i firstTable = wideTableOf(wordFirstTable);
-    const __m512i secondTable = wideTableOf(wordSecondTable);
-    const __m512i lowBits = _mm512_set1_epi8(15);
-    const __m512i endMarks = _mm512_set1_epi8(26);
-    for (std::size_t w = 0; w < words; ++w) {
-        const __m512i a = _mm512_loadu_si512(bytes + w * wordBytes);
-        const __m512i b = _mm512_loadu_si512(bytes + w * wordBytes + 1);
-        lineBytes[w] = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(lineTable, a), a) | _mm512_cmpeq_epi8_mask(a, endMarks);
-        const __m512i index = _mm512_and_si512(_mm512_srli_epi16(a, 1), lowBits);
-        wordStarts[w] = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(firstTable, index), a), b,
-                                                     _mm512_shuffle_epi8(secondTable, index));
-    }
-}
-
-
 ScannedWord scanOneWord(const char* bytes) noexcept {
     return scanWordSse2(bytes);
 }
@@ -187,14 +162,12 @@ ScanWords scanWordsWith(ScanInstructions instructions) {
 #if defined(RENUMBER_SCAN_X86) && defined(__SSE2__)
         case ScanInstructions::Sse2: return scanWordsSse2;
         case ScanInstructions::Avx2: return scanWordsAvx2;
-        case ScanInstructions::Avx512: return scanWordsAvx512;
 #endif
         default: return scanWordsByBytes;
     }
 }
 
 ScanInstructions bestInstructions() {
-    if (processorHas(ScanInstructions::Avx512)) return ScanInstructions::Avx512;
     if (processorHas(ScanInstructions::Avx2)) return ScanInstructions::Avx2;
     if (processorHas(ScanInstructions::Sse2)) return ScanInstructions::Sse2;
     return ScanInstructions::Bytes;
@@ -213,9 +186,6 @@ bool processorHas(ScanInstructions instructions) {
             // May run before the constructors that would otherwise have set up the answers.
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx2");
-        case ScanInstructions::Avx512:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx512bw");
 #endif
         case ScanInstructions::Best:
         case ScanInstructions::Bytes: return true;

@@ -17,7 +17,7 @@ static_assert(std::endian::native == std::endian::little);
 
 /// The instructions a scan may be made with; the best the processor has is used unless one is
 /// named (the tests name each).
-enum class ScanInstructions { Best, Bytes, Sse2, Avx2, Avx512 };
+enum class ScanInstructions { Best, Bytes, Sse2, Avx2 };
 bool processorHas(ScanInstructions instructions);
 
 /// The bits of the bytes from a line's start, the start in bit 0: at least the first

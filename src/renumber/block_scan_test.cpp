@@ -57,8 +57,8 @@ void expectScanOf(const std::string& block, std::size_t from, ScanInstructions i
 }
 
 TEST(BlockScan, FindsLineBytesAndWordStartsWithEveryKindOfInstruction) {
-    for (const ScanInstructions instructions : {ScanInstructions::Bytes, ScanInstructions::Sse2, ScanInstructions::Avx2,
-                                                ScanInstructions::Avx512, ScanInstructions::Best}) {
+    for (const ScanInstructions instructions :
+         {ScanInstructions::Bytes, ScanInstructions::Sse2, ScanInstructions::Avx2, ScanInstructions::Best}) {
         if (!processorHas(instructions)) continue;
         SCOPED_TRACE(static_cast<int>(instructions));
         // Sizes around the words of 64 bytes, so the last word is whole, short or empty.
