@@ -496,7 +496,8 @@ private:
         const std::uint64_t bytes = load64(in_ + at);
         const std::size_t room = end - at;
         const bool fits = room >= 8;
-        found.rmult |= (room >= rmultWord.size()) & ((bytes & 0xFF'FFFF'FFFFu) == bytesOf<5>(rmultWord));
+        const bool rmultFits = room >= rmultWord.size();
+        found.rmult |= rmultFits & ((bytes & 0xFF'FFFF'FFFFu) == bytesOf<5>(rmultWord));
         found.variable |= fits & (bytes == bytesOf<8>(variableWord));
         found.function |= fits & (bytes == bytesOf<8>(functionWord));
         const bool transfer = fits & (bytes == bytesOf<8>(transferWord)) & !found.transferFound;
