@@ -42,7 +42,7 @@ echo "== replaying the seed and regression inputs"
 ctest --test-dir "$build" -R '^fuzz_' --output-on-failure
 
 # Inputs stay short; the file-service targets widen repeat marks into lines near the longest.
-targets=(number_rules text_rules line_reader pass key_decoder file_name)
+targets=(number_rules text_rules line_reader pass whole_lines key_decoder file_name)
 
 status=0
 pids=()
@@ -51,7 +51,10 @@ for name in "${targets[@]}"; do
   findings="$build/findings/$name"
   mkdir -p "$corpus" "$findings"
   if [ -d "$top/fuzz/corpus/$name" ]; then cp -n "$top/fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true; fi
-  "$build/fuzz/fuzz_$name" "$corpus" -max_total_time="$seconds" -max_len=4096 \
+  # A target's dictionary, when it has one, names the words it treats specially.
+  dictionary=()
+  if [ -f "$top/fuzz/$name.dict" ]; then dictionary=(-dict="$top/fuzz/$name.dict"); fi
+  "$build/fuzz/fuzz_$name" "$corpus" "${dictionary[@]}" -max_total_time="$seconds" -max_len=4096 \
     -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
     >"$build/findings/$name.log" 2>&1 &
   pids+=($!)

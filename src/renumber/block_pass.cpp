@@ -1,12 +1,16 @@
 #include "renumber/block_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
+#include "renumber/block_scan.h"
+#include "renumber/counter_text.h"
 #include "renumber/keyword_search.h"
-#include "services/errors/run_error.h"
+#include "renumber/line_step.h"
+#include "services/errors/signals.h"
 #include "services/files/block_access.h"
 
 #if defined(__SSE2__)
@@ -33,8 +37,13 @@ static_assert(longestShortLine + 2 <= shortCopy);
 // The most a short line makes the loop write past its place in the new model file's block:
 // the counter's text stored whole, then the copy after the longest number text.
 constexpr std::size_t shortLineRoom = 13 + shortCopy;
-// And the most it reads past a line's start in the old model file's block.
+// And the most it reads past a line's end in the old model file's block, with room to spare:
+// a copy from the end, a pair of bytes searched for a little after it, 80 bytes from the start
+// for a keyword.
 constexpr std::size_t shortLineReach = 2 * shortCopy;
+
+// The first stretch of a block scanned in a call; see renumberWholeLines.
+constexpr std::size_t firstStretch = 1024;
 
 constexpr std::string_view rmultWord = "RMULT";
 constexpr std::string_view variableWord = "VARIABLE";
@@ -42,10 +51,6 @@ constexpr std::string_view transferWord = "TRANSFER";
 constexpr std::string_view functionWord = "FUNCTION";
 // "RN" counts only from position 8 of the rewritten line, number included.
 constexpr std::size_t randomSearchStart = 8;
-
-bool sameBits(Number a, Number b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
 
 bool isDigitOrPoint(char c) {
     return static_cast<unsigned char>(c - '0') < 10 || c == '.';
@@ -90,34 +95,87 @@ __m128i inRange(__m128i v, char low, int count) {
                           _mm_set1_epi8(static_cast<char>(-128 + count)));
 }
 
-// The old number of a line that may be read 16 bytes from its start, found from bit masks of
-// its first 16 bytes: a blank may stand only where a digit or point comes just before it, and
-// the walk stops at the first byte that is neither; one more blank after it goes too.
-[[gnu::always_inline]] inline std::size_t oldNumberLength(const char* line) {
+// What the first 16 bytes of a line tell, as bit masks: digits and points, blanks, and the
+// marks of a comment. One look serves both the comment test and the old number.
+struct LineStart {
+    unsigned digits;
+    unsigned blanks;
+    unsigned marks;
+};
+
+[[gnu::always_inline]] inline LineStart lineStart(const char* line) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-    const unsigned digits = maskOf(_mm_or_si128(inRange(v, '0', 10), _mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
-    const unsigned blanks = maskOf(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-    const unsigned walked = digits | (blanks & (digits << 1));
+    return {maskOf(_mm_or_si128(inRange(v, '0', 10), _mm_cmpeq_epi8(v, _mm_set1_epi8('.')))),
+            maskOf(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))),
+            maskOf(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('*')), _mm_cmpeq_epi8(v, _mm_set1_epi8(';'))))};
+}
+
+// " *", " ;", "*" or ";" at the start (the byte after a one-byte line is its end byte). Worked
+// out whole, with no branch on the first byte: a statement starts with a blank or not as it
+// happens.
+bool isCommentLine(const LineStart& bits) {
+    return ((bits.marks | (bits.blanks & (bits.marks >> 1))) & 1u) != 0;
+}
+
+// The old number: a blank may stand only where a digit or point comes just before it, and the
+// walk stops at the first byte that is neither; one more blank after it goes too.
+[[gnu::always_inline]] inline std::size_t oldNumberLength(const char* line, const LineStart& bits) {
+    const unsigned walked = bits.digits | (bits.blanks & (bits.digits << 1));
     const auto stop = static_cast<unsigned>(std::countr_zero(~walked));
     if (stop >= 16) return oldNumberLengthByBytes(line);  // a number that goes on past them
-    return stop + ((blanks >> stop) & digits & 1u);
+    return stop + ((bits.blanks >> stop) & bits.digits & 1u);
+}
+
+// Bit i for each of the 64 bytes from `at` that `classify` (sixteen bytes at a time) marks.
+template <typename Classify>
+[[gnu::always_inline]] inline std::uint64_t placesOf(const char* at, Classify classify) {
+    std::uint64_t places = 0;
+    for (unsigned i = 0; i < 64; i += 16) {
+        places |= std::uint64_t{maskOf(classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i))))} << i;
+    }
+    return places;
+}
+
+// The places before the `count`th, for a count below 64; none for a count of 0 or less.
+std::uint64_t placesBefore(std::ptrdiff_t count) {
+    return count <= 0 ? 0 : (std::uint64_t{1} << count) - 1;
+}
+
+__m128i keywordBytes(__m128i v) {
+    return _mm_or_si128(inRange(v, 'A', 26),
+                        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, _mm_set1_epi8('*'))));
+}
+
+// The searches of a short line look at all of its bytes at once, with no branch on where they
+// find something: the 64 bytes from where they start, and one more for a pair, may be read.
+bool mayHoldKeywordShort(const char* line, std::size_t length) {
+    return (placesOf(line, keywordBytes) & placesBefore(static_cast<std::ptrdiff_t>(length))) != 0;
+}
+
+bool holdsByteShort(const char* from, const char* end, char c) {
+    const __m128i sought = _mm_set1_epi8(c);
+    return (placesOf(from, [&](__m128i v) { return _mm_cmpeq_epi8(v, sought); }) & placesBefore(end - from)) != 0;
+}
+
+bool holdsPairShort(const char* from, const char* end, char first, char second) {
+    const __m128i firsts = _mm_set1_epi8(first);
+    const __m128i seconds = _mm_set1_epi8(second);
+    const std::uint64_t pairs = placesOf(from, [&](__m128i v) { return _mm_cmpeq_epi8(v, firsts); }) &
+                                placesOf(from + 1, [&](__m128i v) { return _mm_cmpeq_epi8(v, seconds); });
+    return (pairs & placesBefore(end - from - 1)) != 0;
 }
 
 // Every statement keyword holds an upper-case letter, ";" or "*": a line with none of them, as
 // a FUNCTION's data lines are, needs no keyword search.
 [[gnu::always_inline]] inline bool mayHoldKeyword(const char* line, std::size_t length, std::size_t readable) {
-    const auto keywordBytes = [](__m128i v) {
-        return maskOf(_mm_or_si128(inRange(v, 'A', 26), _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')),
-                                                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('*')))));
-    };
     std::size_t at = 0;
     for (; at + 16 <= length; at += 16) {
-        if (keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at))) != 0) return true;
+        if (maskOf(keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at)))) != 0) return true;
     }
     if (at == length) return false;
     if (at + 16 > readable) return true;
     const unsigned inLine = (1u << (length - at)) - 1;
-    return (keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at))) & inLine) != 0;
+    return (maskOf(keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at)))) & inLine) != 0;
 }
 
 // Whether `c` stands from `from` to before `end`; up to 15 bytes past `end` are read.
@@ -159,7 +217,22 @@ bool holdsPair(const char* from, const char* end, char first, char second) {
     return false;
 }
 
-[[gnu::always_inline]] inline std::size_t oldNumberLength(const char* line) {
+struct LineStart {
+    char first;
+    char second;
+};
+
+LineStart lineStart(const char* line) {
+    return {line[0], line[1]};
+}
+
+bool isCommentLine(const LineStart& bytes) {
+    const bool marks = (bytes.first == '*') | (bytes.first == ';');
+    const bool blankThenMark = (bytes.first == ' ') & ((bytes.second == '*') | (bytes.second == ';'));
+    return marks | blankThenMark;
+}
+
+std::size_t oldNumberLength(const char* line, const LineStart&) {
     return oldNumberLengthByBytes(line);
 }
 
@@ -167,14 +240,19 @@ bool mayHoldKeyword(const char*, std::size_t, std::size_t) {
     return true;
 }
 
-#endif
-
-// " *", " ;", "*" or ";" at the start; the byte after a one-byte line is its end byte.
-bool isCommentLine(const char* line) {
-    const char first = line[0];
-    const char second = line[1];
-    return first == '*' || first == ';' || (first == ' ' && (second == '*' || second == ';'));
+bool mayHoldKeywordShort(const char*, std::size_t) {
+    return true;
 }
+
+bool holdsByteShort(const char* from, const char* end, char c) {
+    return holdsByte(from, end, c);
+}
+
+bool holdsPairShort(const char* from, const char* end, char first, char second) {
+    return holdsPair(from, end, first, second);
+}
+
+#endif
 
 // Copies the `shortCopy` bytes from `from`, written out in moves of sixteen bytes: left to
 // itself, the compiler turns a copy of this size into a string move, which takes far longer to
@@ -189,6 +267,14 @@ void copyShort(char* to, const char* from) {
     std::memcpy(to, from, shortCopy);
 #endif
 }
+
+// An index for the reminder word that a place marked by the scan may begin, from its first
+// byte: "R", "V", "T" and "F" give four different ones.
+constexpr unsigned wordIndex(unsigned char first) {
+    return ((first >> 1) & 3u) | ((first >> 2) & 4u);
+}
+static_assert(wordIndex('R') != wordIndex('V') && wordIndex('R') != wordIndex('T') && wordIndex('R') != wordIndex('F') &&
+              wordIndex('V') != wordIndex('T') && wordIndex('V') != wordIndex('F') && wordIndex('T') != wordIndex('F'));
 
 // Where the lines of one call got to, in both blocks.
 struct Progress {
@@ -218,70 +304,74 @@ struct Found {
     bool rmult = false;
 };
 
+// Why the lines of a stretch stopped.
+enum class Stop {
+    StretchEnd,  // the next line goes on past the bytes scanned
+    LineStep,    // the next line is one for the line step
+};
+
 // The lines of one call. What they change is held in locals of run(), where the compiler can
 // keep it in registers (a byte written through a char pointer might otherwise be any variable
-// in memory), and goes back when it returns or raises.
+// in memory), and goes back when it returns.
 class WholeLineRun {
 public:
-    WholeLineRun(ScannedBlock scanned, PassState& state, const InputBlock& input, const OutputBlock& output)
-        : scanned_(scanned),
-          state_(state),
+    WholeLineRun(PassState& state, const InputBlock& input, const OutputBlock& output)
+        : state_(state),
           in_(input.bytes),
+          fill_(input.fill),
           readable_(input.readable),
-          // A line is taken when the byte after its end is in the block, and the bytes a short
-          // line may read are in the block's memory.
-          endLimit_(input.readable >= shortLineReach ? std::min(input.fill - 1, input.readable - shortLineReach) : 0),
-          outEnd_(output.bytes + output.capacity) {}
+          outEnd_(output.bytes + output.capacity),
+          sought_(wordsSought(state.reminders)) {}
 
-    // Takes lines from `progress` on, until one is left to the line step.
-    void run(Progress& progress, CounterText& counter) {
+    // Takes lines from `progress` on, within the bytes scanned up to `scannedEnd`, until one
+    // goes on past them or is left to the line step.
+    Stop run(const ScannedBlock& scanned, std::size_t scannedEnd, Progress& progress, LineState& state) {
+        scanned_ = &scanned;
         Progress at = progress;
-        LineState line{counter, state_.followerMode};
-        const auto handBack = [&] {
-            progress = at;
-            counter = line.counter;
-            if (line.statementSeen) state_.transferPosition = line.transferPosition;
-            ReminderFlags& flags = state_.reminders;
-            if (line.randomFunction) flags.randomFunction = true;
-            if (line.fractionalTransfer) flags.fractionalTransfer = true;
-            if (line.variable) flags.variable = true;
-            if (line.rmult) flags.rmult = true;
-        };
-        try {
-            for (;;) {
-                const std::size_t start = at.position;
-                const LineBits bits = scanned_.bitsAt(start);
-                const std::size_t end = bits.lineBytes != 0
-                                            ? start + static_cast<std::size_t>(std::countr_zero(bits.lineBytes))
-                                            : scanned_.nextLineByte(start);
-                if (start >= endLimit_ || end >= endLimit_) break;
-                const char endByte = in_[end];
-                if (endByte != carriageReturn && endByte != lineFeed) break;
-                const std::size_t next = end + 1 + (endByte == carriageReturn && in_[end + 1] == lineFeed ? 1 : 0);
-                const std::size_t length = end - start;
-                const auto room = static_cast<std::size_t>(outEnd_ - at.out);
-                if (length <= longestShortLine) {
-                    if (room < shortLineRoom) break;
-                    at.out = takeLine<true>(start, end, bits.wordStarts, at.out, line);
-                } else {
-                    if (length > longestWholeLine || room < length + CounterText::room + 2) break;
-                    at.out = takeLine<false>(start, end, bits.wordStarts, at.out, line);
-                }
-                at.position = next;
+        LineState line = state;
+        // A line is taken when the byte after its end is in the bytes scanned, and the bytes a
+        // short line may read are in the block's memory.
+        const std::size_t endLimit =
+            readable_ >= shortLineReach ? std::min(scannedEnd - 1, readable_ - shortLineReach) : 0;
+        Stop stop = Stop::LineStep;
+        for (;;) {
+            const std::size_t start = at.position;
+            const LineBits bits = scanned.bitsAt(start);
+            const std::size_t end = bits.lineBytes != 0
+                                        ? start + static_cast<std::size_t>(std::countr_zero(bits.lineBytes))
+                                        : scanned.nextLineByte(start);
+            if (end >= endLimit) {
+                if (end + 1 >= scannedEnd && scannedEnd < fill_) stop = Stop::StretchEnd;
+                break;
             }
-        } catch (const RunError&) {
-            // The line whose step raised is left to the line step: it raises the same, and the
-            // report names the statement it always names. Nothing of the line was kept.
-        } catch (...) {
-            handBack();
-            throw;
+            const char endByte = in_[end];
+            if (endByte != carriageReturn && endByte != lineFeed) break;
+            // A 10 right after the 13 belongs to the line end.
+            const bool pair = endByte == carriageReturn && in_[end + 1] == lineFeed;
+            const std::size_t next = end + 1 + (pair ? 1 : 0);
+            const std::size_t length = end - start;
+            const auto room = static_cast<std::size_t>(outEnd_ - at.out);
+            char* written;
+            if (length <= longestShortLine) {
+                if (room < shortLineRoom) break;
+                written = takeLine<true>(start, end, bits.wordStarts, at.out, line);
+            } else {
+                if (length > longestWholeLine || room < length + CounterText::room + 2) break;
+                written = takeLine<false>(start, end, bits.wordStarts, at.out, line);
+            }
+            // A counter that would overflow leaves the line to the line step, which stops there.
+            if (written == nullptr) break;
+            at.out = written;
+            at.position = next;
         }
-        handBack();
+        progress = at;
+        state = line;
+        return stop;
     }
 
 private:
     // What the line step does with the line from `start` to `end`, its output written at
-    // `out`; gives back where that output ends. `starts` holds where reminder words may begin
+    // `out`; gives back where that output ends, or nothing when the counter cannot move on. `starts` holds where reminder words may begin
     // in its first places. A short line may use the bytes around it that the loop checked.
     template <bool isShort>
     [[gnu::always_inline]] char* takeLine(std::size_t start, std::size_t end, std::uint64_t starts, char* out,
@@ -290,27 +380,29 @@ private:
         if (length == 0) return out;  // an empty line: nothing, and follower mode stays as it is
         const char* bytes = in_ + start;
         if (line.follower) {
-            if (!(mayHoldKeyword(bytes, length, isShort ? length + shortCopy : readable_ - start) &&
-                  holdsStatementKeyword(std::string_view(bytes, length)))) {
+            const bool holds = isShort ? mayHoldKeywordShort(bytes, length) && holdsKeywordInPlace(bytes, length)
+                                       : mayHoldKeyword(bytes, length, readable_ - start) &&
+                                             holdsKeywordQuickly(std::string_view(bytes, length));
+            if (!holds) {
                 // A data line of a FUNCTION: copied without a number, less one leading blank.
                 return write<isShort>(out, start + (bytes[0] == ' ' ? 1 : 0), end);
             }
             line.follower = false;
             state_.followerMode = false;
         }
-        if (isCommentLine(bytes)) return write<isShort>(out, start, end);
+        const LineStart first = lineStart(bytes);
+        if (isCommentLine(first)) return write<isShort>(out, start, end);
         // A statement line: the counter's text, then what follows the old number.
-        const std::size_t rest = start + oldNumberLength(bytes);
+        const std::size_t rest = start + oldNumberLength(bytes, first);
         std::memcpy(out, line.counter.bytes(), CounterText::room);
         const std::size_t numberSize = line.counter.size();
-        // The counter moves on before the line is kept, so a sum that overflows leaves the
-        // line unwritten, as the line step does.
-        line.counter.advance();
+        if (!line.counter.advance()) return nullptr;
         out += numberSize;
         line.statementSeen = true;
         line.transferPosition = 0;
-        if (isShort) starts &= (std::uint64_t{1} << length) - 1;  // the places of the line itself
-        if (!isShort || starts != 0) noteReminders(start, starts, rest, end, numberSize, line);
+        // The places of the line itself; those of a long line beyond the first are looked up.
+        starts &= isShort ? (std::uint64_t{1} << length) - 1 : (std::uint64_t{1} << LineBits::places) - 1;
+        noteReminders<isShort>(start, starts, rest, end, numberSize, line);
         return write<isShort>(out, rest, end);
     }
 
@@ -333,24 +425,62 @@ private:
     // `numberSize` bytes. The scan marked where the words may begin: `starts` for the first
     // places from `start`, looked up beyond them. The old number holds none of the bytes sought,
     // so every place lies in the rest. The bytes up to 16 past `end` may be read.
+    template <bool isShort>
     void noteReminders(std::size_t start, std::uint64_t starts, std::size_t rest, std::size_t end,
                        std::size_t numberSize, LineState& line) {
+        if (isShort && !worthASearch(start, starts)) return;
         Found found;
         for (; starts != 0; starts &= starts - 1) {
             noteWordAt(start + static_cast<std::size_t>(std::countr_zero(starts)), end, found);
         }
-        for (std::size_t at = start + LineBits::places; at < end; ++at) {
-            if (scanned_.wordStartAt(at)) noteWordAt(at, end, found);
+        if (!isShort) {
+            for (std::size_t at = start + LineBits::places; at < end; ++at) {
+                if (scanned_->wordStartAt(at)) noteWordAt(at, end, found);
+            }
         }
         line.variable |= found.variable;
         line.rmult |= found.rmult;
+        if (found.transferFound | found.function) noteFollowUps<isShort>(found, rest, end, numberSize, line);
+    }
+
+    // A quick look at the first place the scan marked, without a branch on whether there is
+    // one (with none it looks at the last place): most places begin no word, or one whose flag
+    // is set already, and then there is nothing to search for, unless more places follow.
+    bool worthASearch(std::size_t start, std::uint64_t starts) const {
+        const std::uint64_t bytes = load64(in_ + start + static_cast<std::size_t>(std::countr_zero(starts | std::uint64_t{1} << 63)));
+        const WordSought& word = sought_[wordIndex(static_cast<unsigned char>(bytes))];
+        return ((bytes & word.mask) == word.bytes) | ((starts & (starts - 1)) != 0);
+    }
+
+    // The word a place may begin, told by its first byte: its bytes, and which of them count.
+    struct WordSought {
+        std::uint64_t bytes = 1;  // matches nothing
+        std::uint64_t mask = 0;
+    };
+
+    static std::array<WordSought, 8> wordsSought(const ReminderFlags& flags) {
+        std::array<WordSought, 8> sought{};
+        sought[wordIndex('T')] = {bytesOf<8>(transferWord), ~std::uint64_t{0}};
+        sought[wordIndex('F')] = {bytesOf<8>(functionWord), ~std::uint64_t{0}};
+        // Flags already set need no more looking for.
+        if (!flags.variable) sought[wordIndex('V')] = {bytesOf<8>(variableWord), ~std::uint64_t{0}};
+        if (!flags.rmult) sought[wordIndex('R')] = {bytesOf<5>(rmultWord), 0xFF'FFFF'FFFFu};
+        return sought;
+    }
+
+    // A TRANSFER or FUNCTION asks for one more search.
+    template <bool isShort>
+    void noteFollowUps(const Found& found, std::size_t rest, std::size_t end, std::size_t numberSize,
+                       LineState& line) {
         if (found.transferFound) {
             line.transferPosition = numberSize + (found.transfer - rest) + 1;
-            line.fractionalTransfer |= holdsByte(in_ + found.transfer, in_ + end, '.');
+            const char* from = in_ + found.transfer;
+            line.fractionalTransfer |= isShort ? holdsByteShort(from, in_ + end, '.') : holdsByte(from, in_ + end, '.');
         }
         if (found.function) {
             const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
-            line.randomFunction |= holdsPair(in_ + rest + skip, in_ + end, 'R', 'N');
+            const char* from = in_ + rest + skip;
+            line.randomFunction |= isShort ? holdsPairShort(from, in_ + end, 'R', 'N') : holdsPair(from, in_ + end, 'R', 'N');
             line.follower = true;
             state_.followerMode = true;
         }
@@ -371,47 +501,47 @@ private:
         found.transferFound |= transfer;
     }
 
-    const ScannedBlock scanned_;
+    const ScannedBlock* scanned_ = nullptr;
     PassState& state_;
     const char* const in_;
+    const std::size_t fill_;
     const std::size_t readable_;
-    const std::size_t endLimit_;
     char* const outEnd_;
+    const std::array<WordSought, 8> sought_;
 };
 
 }  // namespace
 
-void renumberWholeLines(WholeLinePass& pass, PassState& state, FileTable& files) {
+void renumberWholeLines(PassState& state, FileTable& files) {
+    // Between lines, as the line step's loop does; within a block, fetching the next one does.
+    checkForSignal();
     const InputBlock input = lendInputBlock(files, oldModelFile);
     if (input.position >= input.fill) return;
     const OutputBlock output = lendOutputBlock(files, newModelFile);
     if (output.capacity - output.fill < shortLineRoom) return;
-    if (!pass.scanned || pass.scannedBlock != input.serial || pass.scannedFrom > input.position) {
-        pass.scan.scan(input.bytes, input.position, input.fill);
-        pass.scanned = true;
-        pass.scannedBlock = input.serial;
-        pass.scannedFrom = input.position;
-    }
-    // The line step may have moved the counter since the last call.
-    if (!pass.counter || !sameBits(pass.counter->value(), state.lineCounter) ||
-        !sameBits(pass.counter->increment(), state.increment)) {
-        pass.counter.emplace(state.lineCounter, state.increment);
-    }
+
+    WholeLineRun run(state, input, output);
+    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode};
     Progress progress{input.position, output.bytes + output.fill};
-    // What was done goes back into the blocks and the state also when a step raises.
-    struct HandBack {
-        const InputBlock& input;
-        const OutputBlock& output;
-        const Progress& progress;
-        PassState& state;
-        const CounterText& counter;
-        ~HandBack() {
-            deliverInput(input, progress.position);
-            storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
-            state.lineCounter = counter.value();
-        }
-    } handBack{input, output, progress, state, *pass.counter};
-    WholeLineRun(pass.scan.scanned(), state, input, output).run(progress, *pass.counter);
+    // The block is scanned a stretch at a time, each twice as long as the one before: the
+    // first is short, since the line step may need the next line again soon.
+    BlockScan scan;
+    for (std::size_t stretch = firstStretch;; stretch *= 2) {
+        const std::size_t from = progress.position;
+        const std::size_t scannedEnd = std::min(input.fill, from / 64 * 64 + std::min(stretch, BlockScan::mostBytes));
+        scan.scan(input.bytes, from, scannedEnd);
+        if (run.run(scan.scanned(), scannedEnd, progress, line) != Stop::StretchEnd) break;
+    }
+
+    deliverInput(input, progress.position);
+    storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
+    state.lineCounter = line.counter.value();
+    if (line.statementSeen) state.transferPosition = line.transferPosition;
+    ReminderFlags& flags = state.reminders;
+    if (line.randomFunction) flags.randomFunction = true;
+    if (line.fractionalTransfer) flags.fractionalTransfer = true;
+    if (line.variable) flags.variable = true;
+    if (line.rmult) flags.rmult = true;
 }
 
 }  // namespace renumber

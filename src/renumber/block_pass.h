@@ -4,32 +4,18 @@
 // file's block, with the same outcome as the line step would give them one by one. A line it
 // cannot take so is left to the line step.
 
-#include <cstdint>
-#include <optional>
-
-#include "renumber/block_scan.h"
-#include "renumber/counter_text.h"
 #include "renumber/pass_state.h"
 
 namespace renumber {
 
 struct FileTable;
 
-/// What the pass over whole lines keeps from one call to the next: the scan of the block it
-/// worked in and the counter's text.
-struct WholeLinePass {
-    BlockScan scan;
-    bool scanned = false;
-    std::uint64_t scannedBlock = 0;
-    std::size_t scannedFrom = 0;
-    std::optional<CounterText> counter;
-};
-
 /// Renumbers the lines of the old model file (file 1) that lie whole in its block into the
 /// new model file (file 2), as processLine does, and stops before the first line it leaves to
 /// the line step: one that reaches the end of the block, holds a byte 0 or 26, is too long to
 /// be sure it fits with its number, does not fit in what is left of the new model file's
-/// block, or whose step raises (the line step raises it again, naming its own statement).
-void renumberWholeLines(WholeLinePass& pass, PassState& state, FileTable& files);
+/// block, or would take the counter past the largest single (the line step then raises the
+/// overflow, naming its own statement). Raises nothing but a pending signal.
+void renumberWholeLines(PassState& state, FileTable& files);
 
 }  // namespace renumber

@@ -1,5 +1,6 @@
 #include "renumber/block_scan.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -21,6 +22,47 @@ bool beginsReminderWord(unsigned char first, unsigned char second) {
     return (first == 'R' && second == 'M') || (first == 'V' && second == 'A') ||
            (first == 'T' && second == 'R') || (first == 'F' && second == 'U');
 }
+
+// Tables for the byte shuffles of the wider scans, which tell a byte's class by looking it up
+// instead of comparing it with each byte of the class.
+//
+// Line bytes by their low four bits (a byte with its top bit set looks up 0): the entry is the
+// byte itself for 0, 10 and 13, and for the others one whose low bits point elsewhere, so no
+// byte equals the entry it looks up. 26 shares its low bits with 10 and is compared apart.
+constexpr std::array<char, 16> lineByteTable = [] {
+    std::array<char, 16> table{};  // 0 is its own entry, and points elsewhere from the others
+    table[10] = 10;
+    table[13] = 13;
+    return table;
+}();
+
+// The first bytes of the reminder words, by bits 1 to 4 of a byte, where "R", "T", "V" and "F"
+// fall apart; and the byte that must follow each. Other entries hold a byte that points
+// elsewhere.
+constexpr unsigned wordIndexOf(unsigned char byte) {
+    return (byte >> 1) & 15u;
+}
+constexpr std::array<char, 16> wordFirstTable = [] {
+    std::array<char, 16> table{};
+    table[0] = 2;  // 2 points to 1
+    table[wordIndexOf('R')] = 'R';
+    table[wordIndexOf('T')] = 'T';
+    table[wordIndexOf('V')] = 'V';
+    table[wordIndexOf('F')] = 'F';
+    return table;
+}();
+constexpr std::array<char, 16> wordSecondTable = [] {
+    std::array<char, 16> table{};
+    table[wordIndexOf('R')] = 'M';
+    table[wordIndexOf('T')] = 'R';
+    table[wordIndexOf('V')] = 'A';
+    table[wordIndexOf('F')] = 'U';
+    return table;
+}();
+static_assert(wordIndexOf('R') != wordIndexOf('T') && wordIndexOf('R') != wordIndexOf('V') &&
+              wordIndexOf('R') != wordIndexOf('F') && wordIndexOf('T') != wordIndexOf('V') &&
+              wordIndexOf('T') != wordIndexOf('F') && wordIndexOf('V') != wordIndexOf('F'));
+static_assert(wordIndexOf(2) != 0);
 
 #if defined(RENUMBER_SCAN_X86) && defined(__SSE2__)
 
@@ -47,19 +89,27 @@ inline ScannedWord scanWordSse2(const char* bytes) noexcept {
 #undef RENUMBER_IS
 #define RENUMBER_IS(v, c) _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))
 
-// The same thirty-two bytes at a time, where the processor has the instructions for it.
+// Thirty-two bytes at a time where the processor has the instructions for it, each class
+// looked up by a shuffle of a table of sixteen (the same in both halves of the register).
+[[gnu::target("avx2")]] inline __m256i tableOf(const std::array<char, 16>& table) {
+    const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
+    return _mm256_broadcastsi128_si256(half);
+}
+
 [[gnu::target("avx2")]] inline ScannedWord scanWordAvx2(const char* bytes) noexcept {
+    const __m256i lineTable = tableOf(lineByteTable);
+    const __m256i firstTable = tableOf(wordFirstTable);
+    const __m256i secondTable = tableOf(wordSecondTable);
+    const __m256i lowBits = _mm256_set1_epi8(15);
     ScannedWord found{0, 0};
     for (std::size_t i = 0; i < wordBytes; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 1));
-        const __m256i lineBytes = _mm256_or_si256(_mm256_or_si256(RENUMBER_IS(a, 13), RENUMBER_IS(a, 10)),
-                                                  _mm256_or_si256(RENUMBER_IS(a, 0), RENUMBER_IS(a, 26)));
-        const __m256i starts =
-            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(RENUMBER_IS(a, 'R'), RENUMBER_IS(b, 'M')),
-                                            _mm256_and_si256(RENUMBER_IS(a, 'V'), RENUMBER_IS(b, 'A'))),
-                            _mm256_or_si256(_mm256_and_si256(RENUMBER_IS(a, 'T'), RENUMBER_IS(b, 'R')),
-                                            _mm256_and_si256(RENUMBER_IS(a, 'F'), RENUMBER_IS(b, 'U'))));
+        const __m256i lineBytes =
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(lineTable, a), a), RENUMBER_IS(a, 26));
+        const __m256i index = _mm256_and_si256(_mm256_srli_epi16(a, 1), lowBits);
+        const __m256i starts = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(firstTable, index), a),
+                                                _mm256_cmpeq_epi8(_mm256_shuffle_epi8(secondTable, index), b));
         found.lineBytes |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(lineBytes))) << i;
         found.wordStarts |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(starts))) << i;
     }
@@ -84,25 +134,6 @@ void scanWordsSse2(const char* bytes, std::size_t words, std::uint64_t* lineByte
         wordStarts[w] = found.wordStarts;
     }
 }
-
-// A whole word at a time, the compares giving bit masks straight away; the second byte of a
-// pair is compared only where the first one stands.
-#define RENUMBER_IS(v, c) _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c))
-#define RENUMBER_PAIR(a, b, first, second) _mm512_mask_cmpeq_epi8_mask(RENUMBER_IS(a, first), b, _mm512_set1_epi8(second))
-
-[[gnu::target("avx512bw")]] void scanWordsAvx512(const char* bytes, std::size_t words, std::uint64_t* lineBytes,
-                                                 std::uint64_t* wordStarts) {
-    for (std::size_t w = 0; w < words; ++w) {
-        const __m512i a = _mm512_loadu_si512(bytes + w * wordBytes);
-        const __m512i b = _mm512_loadu_si512(bytes + w * wordBytes + 1);
-        lineBytes[w] = RENUMBER_IS(a, 13) | RENUMBER_IS(a, 10) | RENUMBER_IS(a, 0) | RENUMBER_IS(a, 26);
-        wordStarts[w] = RENUMBER_PAIR(a, b, 'R', 'M') | RENUMBER_PAIR(a, b, 'V', 'A') | RENUMBER_PAIR(a, b, 'T', 'R') |
-                        RENUMBER_PAIR(a, b, 'F', 'U');
-    }
-}
-
-#undef RENUMBER_PAIR
-#undef RENUMBER_IS
 
 ScannedWord scanOneWord(const char* bytes) noexcept {
     return scanWordSse2(bytes);
@@ -131,14 +162,12 @@ ScanWords scanWordsWith(ScanInstructions instructions) {
 #if defined(RENUMBER_SCAN_X86) && defined(__SSE2__)
         case ScanInstructions::Sse2: return scanWordsSse2;
         case ScanInstructions::Avx2: return scanWordsAvx2;
-        case ScanInstructions::Avx512: return scanWordsAvx512;
 #endif
         default: return scanWordsByBytes;
     }
 }
 
 ScanInstructions bestInstructions() {
-    if (processorHas(ScanInstructions::Avx512)) return ScanInstructions::Avx512;
     if (processorHas(ScanInstructions::Avx2)) return ScanInstructions::Avx2;
     if (processorHas(ScanInstructions::Sse2)) return ScanInstructions::Sse2;
     return ScanInstructions::Bytes;
@@ -157,9 +186,6 @@ bool processorHas(ScanInstructions instructions) {
             // May run before the constructors that would otherwise have set up the answers.
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx2");
-        case ScanInstructions::Avx512:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx512bw");
 #endif
         case ScanInstructions::Best:
         case ScanInstructions::Bytes: return true;
@@ -178,33 +204,28 @@ ScannedWord scanWordByBytes(const char* bytes) noexcept {
     return found;
 }
 
-void BlockScan::scan(const char* block, std::size_t from, std::size_t fill, ScanInstructions instructions) {
-    // Two words more than the bytes take: the end mark past them, and one that a look at the
-    // 64 bits from a place in the last word may touch.
-    const std::size_t words = fill / wordBytes + 2;
-    if (lineBytes_.size() < words) {
-        lineBytes_.resize(words);
-        wordStarts_.resize(words);
-    }
-    // Whole words while the byte after each is in the block as well.
-    std::size_t at = from / wordBytes * wordBytes;
-    const std::size_t wholeWords = fill > at ? (fill - at - 1) / wordBytes : 0;
+void BlockScan::scan(const char* block, std::size_t from, std::size_t end, ScanInstructions instructions) {
+    base_ = from / wordBytes * wordBytes;
+    const std::size_t size = end - base_;
+    // Whole words while the byte after each is in the stretch as well.
+    const std::size_t wholeWords = size > 0 ? (size - 1) / wordBytes : 0;
     const ScanWords scanWords = instructions == ScanInstructions::Best ? bestScanWords : scanWordsWith(instructions);
-    scanWords(block + at, wholeWords, &lineBytes_[at / wordBytes], &wordStarts_[at / wordBytes]);
-    at += wholeWords * wordBytes;
-    if (at < fill) {
+    scanWords(block + base_, wholeWords, lineBytes_, wordStarts_);
+    std::size_t word = wholeWords;
+    if (word * wordBytes < size) {
         // The last bytes go through a copy padded with zeros, which count as line bytes and
         // complete no pair: the end of the bytes reads as a line byte.
         char padded[wordBytes + 1] = {};
-        std::memcpy(padded, block + at, fill - at);
+        std::memcpy(padded, block + base_ + word * wordBytes, size - word * wordBytes);
         const ScannedWord found = scanOneWord(padded);
-        lineBytes_[at / wordBytes] = found.lineBytes;
-        wordStarts_[at / wordBytes] = found.wordStarts;
-        at += wordBytes;
+        lineBytes_[word] = found.lineBytes;
+        wordStarts_[word] = found.wordStarts;
+        ++word;
     }
-    if (at == fill) {
-        lineBytes_[at / wordBytes] = ~std::uint64_t{0};
-        wordStarts_[at / wordBytes] = 0;
+    // The end mark, and the word after it.
+    for (const std::size_t last = word + 2; word < last; ++word) {
+        lineBytes_[word] = ~std::uint64_t{0};
+        wordStarts_[word] = 0;
     }
 }
 

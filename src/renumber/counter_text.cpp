@@ -67,6 +67,7 @@ bool CounterText::tryDecimal(Number counter) {
     decimal_ = decimalIncrement_ && !isNegativeZero(counter) && wholeBelowLimit(counter, value_);
     growing_ = decimal_ && (value_ == 0 || step_ == 0 || (value_ > 0) == (step_ > 0));
     stepsLeft_ = 0;
+    sevenPlaces_ = false;
     if (!decimal_) return false;
     digits_ = digitWord(magnitudeOf(value_));
     writeDecimalText();
@@ -76,17 +77,25 @@ bool CounterText::tryDecimal(Number counter) {
 
 static_assert(std::is_trivially_copyable_v<CounterText>);
 
-CounterText CounterText::advancedSlowly(CounterText counter) {
-    counter.advanceSlowly();
+std::optional<CounterText> CounterText::advancedSlowly(CounterText counter) {
+    if (!counter.advanceSlowly()) return std::nullopt;
     return counter;
 }
 
-void CounterText::advanceSlowly() {
-    if (decimal_) {
-        advanceDecimally();
-        return;
+bool CounterText::advanceSlowly() {
+    if (sevenPlaces_) {
+        digits_ = digitWord(magnitudeOf(value_));
+        sevenPlaces_ = false;
     }
+    if (decimal_) {
+        advanceDecimally();  // whole numbers below 10^8 go nowhere near the largest single
+        return true;
+    }
+    // The sum addNumbers would stop the run at is left to the line step, which stops it where
+    // it always has.
+    if (std::isinf(number_ + increment_)) return false;
     if (!tryDecimal(addNumbers(number_, increment_))) writeNumberText();
+    return true;
 }
 
 void CounterText::advanceDecimally() {
@@ -118,6 +127,9 @@ void CounterText::planStretch() noexcept {
     const std::int64_t step = magnitudeOf(step_);
     const int count = digit_words::count(digits_);
     exponentForm_ = count == 8;
+    sevenPlaces_ = exponentForm_ && step_ % 10 == 0;
+    sevenShown_ = exponentForm_ ? roundedToSeven(digits_) : 0;
+    stepTens_ = stepDigits_ >> 8;
     plainShift_ = 8 * (8 - count);
     plainMask_ = (digit_words::zeroCharacters >> plainShift_) | (count < 8 ? std::uint64_t{' '} << (8 * count) : 0);
     stepsLeft_ = 0;
@@ -147,7 +159,7 @@ void CounterText::planStretch() noexcept {
 void CounterText::writeDecimalText() noexcept {
     const int count = digit_words::count(digits_);
     if (count == 8) {
-        writeExponentText();
+        writeExponentText(roundedToSeven(digits_));
         return;
     }
     const int unused = 8 * (8 - count);

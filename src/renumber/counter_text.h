@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "services/text/number.h"
 #include "services/text/number_text.h"
@@ -57,46 +58,67 @@ public:
     const char* bytes() const noexcept { return text_; }
     std::size_t size() const noexcept { return size_; }
 
-    /// The counter becomes the single-precision sum of itself and the increment; "Overflow"
-    /// as addNumbers.
-    void advance() {
+    /// The counter becomes the single-precision sum of itself and the increment; false, with
+    /// nothing changed, when that sum would go past the largest single (where addNumbers
+    /// stops the run with "Overflow").
+    [[nodiscard]] bool advance() {
         // Most steps fall in a stretch worked out beforehand: sums that are exact, and a text
         // with the same number of digits in the same form.
         if (stepsLeft_ != 0) {
             --stepsLeft_;
             value_ += step_;
-            digits_ = growing_ ? digit_words::add(digits_, stepDigits_) : digit_words::subtract(digits_, stepDigits_);
+            if (sevenPlaces_) {
+                // A step of whole tens leaves the last digit, and so the rounding, as it is: the
+                // seven digits shown move by the tens of the step.
+                sevenShown_ = step(sevenShown_, stepTens_);
+                writeExponentText(sevenShown_);
+                return true;
+            }
+            digits_ = step(digits_, stepDigits_);
             if (exponentForm_) {
-                writeExponentText();
+                writeExponentText(roundedToSeven(digits_));
             } else {
                 // The digits highest first, moved to the front of the word, then the '0's and
                 // the blank, which stay where they are for the whole stretch.
                 const std::uint64_t text = (__builtin_bswap64(digits_) >> plainShift_) | plainMask_;
                 std::memcpy(text_, &text, sizeof text);
             }
-            return;
+            return true;
         }
         // Out of line, and by value, so that a counter held in a loop's locals stays there.
-        *this = advancedSlowly(*this);
+        const std::optional<CounterText> next = advancedSlowly(*this);
+        if (!next) return false;
+        *this = *next;
+        return true;
     }
 
     Number value() const noexcept { return decimal_ ? static_cast<Number>(value_) : number_; }
     Number increment() const noexcept { return increment_; }
 
 private:
-    static CounterText advancedSlowly(CounterText counter);
+    static std::optional<CounterText> advancedSlowly(CounterText counter);
     bool tryDecimal(Number counter);
-    void advanceSlowly();
+    bool advanceSlowly();
     void advanceDecimally();
     void planStretch() noexcept;
     void writeDecimalText() noexcept;
     void writeNumberText();
 
-    // Eight digits take the exponent form: seven of them, the eighth deciding the rounding (5
-    // to 9 round up), trailing zeros dropped, and the point only before a second digit.
-    void writeExponentText() noexcept {
-        const std::uint64_t roundsUp = (digits_ & 0xFFu) >= 5 ? 1 : 0;
-        const std::uint64_t seven = digit_words::add(digits_ >> 8, roundsUp);
+    // One step of the digits, away from zero or towards it. A branch, not a choice between
+    // both: the direction holds for a whole stretch.
+    std::uint64_t step(std::uint64_t digits, std::uint64_t by) const noexcept {
+        if (growing_) return digit_words::add(digits, by);
+        return digit_words::subtract(digits, by);
+    }
+
+    // Eight digits show seven of them, the eighth deciding the rounding: 5 to 9 round up.
+    static std::uint64_t roundedToSeven(std::uint64_t digits) noexcept {
+        return digit_words::add(digits >> 8, (digits & 0xFFu) >= 5 ? 1 : 0);
+    }
+
+    // The exponent form of an eight-digit number, from the seven digits shown: trailing zeros
+    // dropped, and the point only before a second digit.
+    void writeExponentText(std::uint64_t seven) noexcept {
         if ((seven >> 56) != 0) {
             std::memcpy(text_, "1E+08 ", 6);
             size_ = 6;
@@ -117,12 +139,15 @@ private:
     bool decimalIncrement_ = false;
     bool growing_ = false;          // each step takes the counter away from zero
     bool exponentForm_ = false;     // the stretch's texts have eight digits
+    bool sevenPlaces_ = false;      // and its steps are whole tens: digits_ waits, sevenShown_ moves
     Number number_ = 0;             // the counter, when it is not kept in decimal
     std::int64_t value_ = 0;        // the counter, when it is
     std::int64_t step_ = 0;         // the increment as a whole number, when it is one
     std::uint64_t digits_ = 0;      // the digits of |value_|
     std::uint64_t stepDigits_ = 0;  // the digits of |step_|
     std::uint64_t stepsLeft_ = 0;   // steps the stretch still holds
+    std::uint64_t sevenShown_ = 0;  // the seven digits the exponent form shows
+    std::uint64_t stepTens_ = 0;    // the digits of |step_| / 10
     int plainShift_ = 0;            // for the plain form: 8 times the digits fewer than eight
     std::uint64_t plainMask_ = 0;   // and the '0's and the blank to put in
     char text_[room] = {};

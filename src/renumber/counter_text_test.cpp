@@ -7,9 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "services/errors/run_error.h"
-#include "support/raised_code.h"
-
 namespace renumber {
 namespace {
 
@@ -33,7 +30,7 @@ void expectSameAsSinglePrecision(Number start, Number increment, int steps) {
             << "start " << start << ", increment " << increment << ", step " << i;
         ASSERT_EQ(textOf(counter), expectedText(reference))
             << "start " << start << ", increment " << increment << ", step " << i;
-        counter.advance();
+        ASSERT_TRUE(counter.advance());
         reference = addNumbers(reference, increment);
     }
 }
@@ -90,11 +87,14 @@ TEST(CounterText, WritesTheTextsThatStandInFrontOfStatementLines) {
     }
 }
 
-TEST(CounterText, AnOverflowLeavesTheCounterAsItWas) {
+TEST(CounterText, ASumBeyondTheLargestSingleLeavesTheCounterAsItWas) {
     CounterText counter(3e38f, 3e38f);
-    EXPECT_EQ(testing::raisedCode([&] { counter.advance(); }), ErrorCode::Overflow);
+    EXPECT_FALSE(counter.advance());
     EXPECT_EQ(counter.value(), 3e38f);
     EXPECT_EQ(textOf(counter), expectedText(3e38f));
+    CounterText below(-3e38f, -3e38f);
+    EXPECT_FALSE(below.advance());
+    EXPECT_EQ(below.value(), -3e38f);
 }
 
 }  // namespace

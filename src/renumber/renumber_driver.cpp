@@ -48,9 +48,9 @@ void printReport(Console& console, const ReminderFlags& flags) {
 }  // namespace
 
 void renumberModel(PassState& state, FileTable& files) {
-    WholeLinePass wholeLines;
+    // Each line the pass over whole lines leaves goes through the line step, until the end.
     do {
-        renumberWholeLines(wholeLines, state, files);
+        renumberWholeLines(state, files);
     } while (renumberNextLine(state, files));
 }
 

@@ -20,8 +20,6 @@ struct InputBlock {
     std::size_t position = 0;
     std::size_t fill = 0;
     std::size_t readable = 0;
-    /// Changes with every block fetched, so what was learnt about a block can be kept.
-    std::uint64_t serial = 0;
 };
 
 /// The block of a disk file open for writing: `fill` bytes held, room up to `capacity`.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "services/files/file_system.h"
@@ -29,6 +30,12 @@ enum class FileTarget : std::uint8_t {
 
 enum class Direction : std::uint8_t { Reading, Writing };
 
+/// Gives back a block buffer, which is taken aligned to a page.
+struct BlockRelease {
+    void operator()(char* block) const noexcept { ::operator delete[](block, std::align_val_t{blockAlignment}); }
+    static constexpr std::size_t blockAlignment = 4096;
+};
+
 struct OpenFile {
     std::uint8_t fileNumber = 0;
     Direction direction = Direction::Reading;
@@ -41,11 +48,10 @@ struct OpenFile {
     bool cutPending = false;             // writing: the old content is still there
     bool truncatable = false;            // writing: an ordinary file, whose content can be cut
     bool atEnd = false;                  // reading: the end or the end-of-file mark was met
-    std::unique_ptr<char[]> block;       // the block buffer
+    std::unique_ptr<char[], BlockRelease> block;  // the block buffer, page-aligned
     std::size_t blockCapacity = 0;
     std::size_t fill = 0;                // bytes in the block
     std::size_t position = 0;            // reading: bytes delivered; writing: bytes already passed on
-    std::uint64_t blocksFetched = 0;     // reading: tells one block from the next
 };
 
 /// The open files, at most one per number 1 to 255, and what they are served through.

@@ -39,7 +39,6 @@ bool fetch(FileTable& files, OpenFile& file) {
         }
         file.fill = result.count;
         file.position = 0;
-        ++file.blocksFetched;
         return result.count > 0;
     }
 }

@@ -26,7 +26,7 @@ FileName fileNameOf(FileTable& files, const TextValue& spec) {
 std::unique_ptr<OpenFile> newOpenFile(int fileNumber, Direction direction) {
     try {
         auto file = std::make_unique<OpenFile>();
-        file->block = std::make_unique<char[]>(diskBlockSize);
+        file->block.reset(new (std::align_val_t{BlockRelease::blockAlignment}) char[diskBlockSize]());
         file->blockCapacity = diskBlockSize;
         file->fileNumber = static_cast<std::uint8_t>(fileNumber);
         file->direction = direction;
