@@ -33,7 +33,7 @@ void line(std::string& model, std::string_view text) {
     model.append("\r\n");
 }
 
-// Lines that end the way only the line reader knows: bytes 0, line feeds, carriage returns.
+// Lines that end in odd ways: bytes 0, lone line feeds and carriage returns.
 void oddLineEnds(std::string& model) {
     model.append(std::string_view("10 A\0B\r\n", 8));
     model.append("20 C\r\r\n");

@@ -22,6 +22,7 @@
 
 using namespace renumber;
 using namespace renumber::fuzz;
+using namespace renumber::testing;
 
 namespace {
 
@@ -111,8 +112,8 @@ std::string firstDifference(const std::string& fast, const std::string& byLines)
     while (at < fast.size() && at < byLines.size() && fast[at] == byLines[at]) ++at;
     const std::size_t from = at < 40 ? 0 : at - 40;
     return "the new model files differ at byte " + std::to_string(at) + ": whole lines '" +
-           visible(std::string_view(fast).substr(from, 80)) + "', line by line '" +
-           visible(std::string_view(byLines).substr(from, 80)) + "'";
+           showEscapes(std::string_view(fast).substr(from, 80)) + "', line by line '" +
+           showEscapes(std::string_view(byLines).substr(from, 80)) + "'";
 }
 
 void checkSameState(const PassState& fast, const PassState& byLines) {
