@@ -41,10 +41,11 @@ static_assert(longestShortLine + 2 <= shortCopy);
 // The most a short line makes the loop write past its place in the new model file's block:
 // the counter's text stored whole, then the copy after the longest number text.
 constexpr std::size_t shortLineRoom = 13 + shortCopy;
-// And the most it reads past a line's end in the old model file's block, with room to spare:
-// a copy from the end, a pair of bytes searched for a little after it, 80 bytes from the start
-// for a keyword.
-constexpr std::size_t shortLineReach = 2 * shortCopy;
+// And how far past a line's end it may read in the old model file's block: the 80 bytes from
+// its start that the keyword search may look at, and the 64 and one of a search for "RN" that
+// may begin 6 bytes past the end; the rest reads less.
+constexpr std::size_t shortLineReach = 80;
+static_assert(shortLineReach >= 6 + shortCopy + 1);
 
 // The first stretch of a block scanned in a call; see renumberWholeLines.
 constexpr std::size_t firstStretch = 1024;
