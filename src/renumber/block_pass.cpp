@@ -9,7 +9,6 @@
 #include "renumber/block_scan.h"
 #include "renumber/counter_text.h"
 #include "renumber/keyword_search.h"
-#include "renumber/line_step.h"
 #include "services/errors/signals.h"
 #include "services/files/block_access.h"
 
@@ -376,8 +375,9 @@ public:
 
 private:
     // What the line step does with the line from `start` to `end`, its output written at
-    // `out`; gives back where that output ends, or nothing when the counter cannot move on. `starts` holds where reminder words may begin
-    // in its first places. A short line may use the bytes around it that the loop checked.
+    // `out`; gives back where that output ends, or nothing when the counter cannot move on.
+    // `starts` holds where reminder words may begin in its first places. A short line may use
+    // the bytes around it that the loop checked.
     template <bool isShort>
     [[gnu::always_inline]] char* takeLine(std::size_t start, std::size_t end, std::uint64_t starts, char* out,
                                           LineState& line) {
@@ -531,11 +531,13 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     // The block is scanned a stretch at a time, each twice as long as the one before: the
     // first is short, since the line step may need the next line again soon.
     BlockScan scan;
-    for (std::size_t stretch = firstStretch;; stretch *= 2) {
+    for (std::size_t stretch = firstStretch;; stretch = std::min(2 * stretch, BlockScan::mostBytes)) {
         const std::size_t from = progress.position;
-        const std::size_t scannedEnd = std::min(input.fill, from / 64 * 64 + std::min(stretch, BlockScan::mostBytes));
+        const std::size_t scannedEnd = std::min(input.fill, from / 64 * 64 + stretch);
         scan.scan(input.bytes, from, scannedEnd);
         if (run.run(scan.scanned(), scannedEnd, progress, line) != Stop::StretchEnd) break;
+        // A line longer than the longest stretch is too long for the line step as well.
+        if (progress.position == from && stretch == BlockScan::mostBytes) break;
     }
 
     deliverInput(input, progress.position);
