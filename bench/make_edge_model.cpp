@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr std::size_t blockSize = 64 * 1024;
+// The block the old model file is read in (the file service's block size).
+constexpr std::size_t blockSize = 256 * 1024;
 constexpr std::size_t longestLine = 32766;
 
 const char* const everyKind[] = {
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     const char* const cut[] = {"10 TRANSFER .5", "X FUNCTION RN1", "1,2", "RMULT 1", "V VARIABLE 2",
                                "20 SEIZE", "TURN FUNCTION X", "5,6", "30 ADVANCE"};
     constexpr std::size_t cuts = sizeof cut / sizeof cut[0];
-    for (std::size_t edge = 0; edge < 3 * cuts; ++edge) {
+    for (std::size_t edge = 0; edge < 2 * cuts; ++edge) {
         acrossBlockEnd(model, cut[edge % cuts], 1 + edge % 8);
         for (const char* text : everyKind) line(model, text);
     }

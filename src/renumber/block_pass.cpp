@@ -9,17 +9,15 @@
 #include "renumber/block_scan.h"
 #include "renumber/counter_text.h"
 #include "renumber/keyword_search.h"
-#include "renumber/line_step.h"
+#include "renumber/line_bytes.h"
 #include "services/errors/signals.h"
 #include "services/files/block_access.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace renumber {
 
 namespace {
+
+using namespace line_bytes;
 
 constexpr int oldModelFile = 1;
 constexpr int newModelFile = 2;
@@ -31,16 +29,16 @@ constexpr char lineFeed = 10;
 constexpr std::size_t longestWholeLine = TextValue::maxLength - 13 - 1;
 // Lines shorter than the places a look at the scan's bits gives, nearly all of them, are
 // copied as one piece of `shortCopy` bytes: their bytes and CR LF fit in it.
-constexpr std::size_t shortCopy = 64;
 constexpr std::size_t longestShortLine = LineBits::places - 1;
 static_assert(longestShortLine + 2 <= shortCopy);
 // The most a short line makes the loop write past its place in the new model file's block:
 // the counter's text stored whole, then the copy after the longest number text.
 constexpr std::size_t shortLineRoom = 13 + shortCopy;
-// And the most it reads past a line's end in the old model file's block, with room to spare:
-// a copy from the end, a pair of bytes searched for a little after it, 80 bytes from the start
-// for a keyword.
-constexpr std::size_t shortLineReach = 2 * shortCopy;
+// And how far past a line's end it may read in the old model file's block: the 80 bytes from
+// its start that the keyword search may look at, and the 64 and one of a search for "RN" that
+// may begin 6 bytes past the end; the rest reads less.
+constexpr std::size_t shortLineReach = 80;
+static_assert(shortLineReach >= 6 + shortCopy + 1);
 
 // The first stretch of a block scanned in a call; see renumberWholeLines.
 constexpr std::size_t firstStretch = 1024;
@@ -51,222 +49,6 @@ constexpr std::string_view transferWord = "TRANSFER";
 constexpr std::string_view functionWord = "FUNCTION";
 // "RN" counts only from position 8 of the rewritten line, number included.
 constexpr std::size_t randomSearchStart = 8;
-
-bool isDigitOrPoint(char c) {
-    return static_cast<unsigned char>(c - '0') < 10 || c == '.';
-}
-
-// As in the line step: digits and points, a single blank after any of them, and one further
-// blank. The line's end byte stops the walk, so no length is needed.
-std::size_t oldNumberLengthByBytes(const char* line) {
-    std::size_t at = 0;
-    while (isDigitOrPoint(line[at])) {
-        ++at;
-        if (line[at] == ' ') ++at;
-    }
-    if (at != 0 && line[at] == ' ') ++at;
-    return at;
-}
-
-std::uint64_t load64(const char* at) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
-    return bytes;
-}
-
-// The first bytes of a text as they lie in memory, for comparing with one load.
-template <std::size_t size>
-constexpr std::uint64_t bytesOf(std::string_view text) {
-    static_assert(size <= 8);
-    std::uint64_t bytes = 0;
-    for (std::size_t i = size; i-- > 0;) bytes = (bytes << 8) | static_cast<unsigned char>(text[i]);
-    return bytes;
-}
-
-#if defined(__SSE2__)
-
-unsigned maskOf(__m128i bytes) {
-    return static_cast<unsigned>(_mm_movemask_epi8(bytes));
-}
-
-// Bytes from `low` to `low + count - 1`.
-__m128i inRange(__m128i v, char low, int count) {
-    return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-128 - low))),
-                          _mm_set1_epi8(static_cast<char>(-128 + count)));
-}
-
-// What the first 16 bytes of a line tell, as bit masks: digits and points, blanks, and the
-// marks of a comment. One look serves both the comment test and the old number.
-struct LineStart {
-    unsigned digits;
-    unsigned blanks;
-    unsigned marks;
-};
-
-[[gnu::always_inline]] inline LineStart lineStart(const char* line) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-    return {maskOf(_mm_or_si128(inRange(v, '0', 10), _mm_cmpeq_epi8(v, _mm_set1_epi8('.')))),
-            maskOf(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))),
-            maskOf(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('*')), _mm_cmpeq_epi8(v, _mm_set1_epi8(';'))))};
-}
-
-// " *", " ;", "*" or ";" at the start (the byte after a one-byte line is its end byte). Worked
-// out whole, with no branch on the first byte: a statement starts with a blank or not as it
-// happens.
-bool isCommentLine(const LineStart& bits) {
-    return ((bits.marks | (bits.blanks & (bits.marks >> 1))) & 1u) != 0;
-}
-
-// The old number: a blank may stand only where a digit or point comes just before it, and the
-// walk stops at the first byte that is neither; one more blank after it goes too.
-[[gnu::always_inline]] inline std::size_t oldNumberLength(const char* line, const LineStart& bits) {
-    const unsigned walked = bits.digits | (bits.blanks & (bits.digits << 1));
-    const auto stop = static_cast<unsigned>(std::countr_zero(~walked));
-    if (stop >= 16) return oldNumberLengthByBytes(line);  // a number that goes on past them
-    return stop + ((bits.blanks >> stop) & bits.digits & 1u);
-}
-
-// Bit i for each of the 64 bytes from `at` that `classify` (sixteen bytes at a time) marks.
-template <typename Classify>
-[[gnu::always_inline]] inline std::uint64_t placesOf(const char* at, Classify classify) {
-    std::uint64_t places = 0;
-    for (unsigned i = 0; i < 64; i += 16) {
-        places |= std::uint64_t{maskOf(classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i))))} << i;
-    }
-    return places;
-}
-
-// The places before the `count`th, for a count below 64; none for a count of 0 or less.
-std::uint64_t placesBefore(std::ptrdiff_t count) {
-    return count <= 0 ? 0 : (std::uint64_t{1} << count) - 1;
-}
-
-__m128i keywordBytes(__m128i v) {
-    return _mm_or_si128(inRange(v, 'A', 26),
-                        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, _mm_set1_epi8('*'))));
-}
-
-// The searches of a short line look at all of its bytes at once, with no branch on where they
-// find something: the 64 bytes from where they start, and one more for a pair, may be read.
-bool mayHoldKeywordShort(const char* line, std::size_t length) {
-    return (placesOf(line, keywordBytes) & placesBefore(static_cast<std::ptrdiff_t>(length))) != 0;
-}
-
-bool holdsByteShort(const char* from, const char* end, char c) {
-    const __m128i sought = _mm_set1_epi8(c);
-    return (placesOf(from, [&](__m128i v) { return _mm_cmpeq_epi8(v, sought); }) & placesBefore(end - from)) != 0;
-}
-
-bool holdsPairShort(const char* from, const char* end, char first, char second) {
-    const __m128i firsts = _mm_set1_epi8(first);
-    const __m128i seconds = _mm_set1_epi8(second);
-    const std::uint64_t pairs = placesOf(from, [&](__m128i v) { return _mm_cmpeq_epi8(v, firsts); }) &
-                                placesOf(from + 1, [&](__m128i v) { return _mm_cmpeq_epi8(v, seconds); });
-    return (pairs & placesBefore(end - from - 1)) != 0;
-}
-
-// Every statement keyword holds an upper-case letter, ";" or "*": a line with none of them, as
-// a FUNCTION's data lines are, needs no keyword search.
-[[gnu::always_inline]] inline bool mayHoldKeyword(const char* line, std::size_t length, std::size_t readable) {
-    std::size_t at = 0;
-    for (; at + 16 <= length; at += 16) {
-        if (maskOf(keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at)))) != 0) return true;
-    }
-    if (at == length) return false;
-    if (at + 16 > readable) return true;
-    const unsigned inLine = (1u << (length - at)) - 1;
-    return (maskOf(keywordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at)))) & inLine) != 0;
-}
-
-// Whether `c` stands from `from` to before `end`; up to 15 bytes past `end` are read.
-bool holdsByte(const char* from, const char* end, char c) {
-    const __m128i sought = _mm_set1_epi8(c);
-    for (; from < end; from += 16) {
-        const unsigned found = maskOf(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), sought));
-        const auto left = static_cast<std::size_t>(end - from);
-        if ((left >= 16 ? found : found & ((1u << left) - 1)) != 0) return true;
-    }
-    return false;
-}
-
-// Whether `first` and then `second` stand from `from` to before `end`; up to 16 bytes past
-// `end` are read.
-bool holdsPair(const char* from, const char* end, char first, char second) {
-    const __m128i firsts = _mm_set1_epi8(first);
-    const __m128i seconds = _mm_set1_epi8(second);
-    for (; from + 1 < end; from += 16) {
-        const unsigned found =
-            maskOf(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), firsts),
-                                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1)), seconds)));
-        const auto left = static_cast<std::size_t>(end - from - 1);  // places where a pair fits
-        if ((left >= 16 ? found : found & ((1u << left) - 1)) != 0) return true;
-    }
-    return false;
-}
-
-#else
-
-bool holdsByte(const char* from, const char* end, char c) {
-    return std::memchr(from, c, static_cast<std::size_t>(end - from)) != nullptr;
-}
-
-bool holdsPair(const char* from, const char* end, char first, char second) {
-    for (; from + 1 < end; ++from) {
-        if (from[0] == first && from[1] == second) return true;
-    }
-    return false;
-}
-
-struct LineStart {
-    char first;
-    char second;
-};
-
-LineStart lineStart(const char* line) {
-    return {line[0], line[1]};
-}
-
-bool isCommentLine(const LineStart& bytes) {
-    const bool marks = (bytes.first == '*') | (bytes.first == ';');
-    const bool blankThenMark = (bytes.first == ' ') & ((bytes.second == '*') | (bytes.second == ';'));
-    return marks | blankThenMark;
-}
-
-std::size_t oldNumberLength(const char* line, const LineStart&) {
-    return oldNumberLengthByBytes(line);
-}
-
-bool mayHoldKeyword(const char*, std::size_t, std::size_t) {
-    return true;
-}
-
-bool mayHoldKeywordShort(const char*, std::size_t) {
-    return true;
-}
-
-bool holdsByteShort(const char* from, const char* end, char c) {
-    return holdsByte(from, end, c);
-}
-
-bool holdsPairShort(const char* from, const char* end, char first, char second) {
-    return holdsPair(from, end, first, second);
-}
-
-#endif
-
-// Copies the `shortCopy` bytes from `from`, written out in moves of sixteen bytes: left to
-// itself, the compiler turns a copy of this size into a string move, which takes far longer to
-// start than these four.
-void copyShort(char* to, const char* from) {
-#if defined(__SSE2__)
-    for (std::size_t at = 0; at < shortCopy; at += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
-    }
-#else
-    std::memcpy(to, from, shortCopy);
-#endif
-}
 
 // An index for the reminder word that a place marked by the scan may begin, from its first
 // byte: "R", "V", "T" and "F" give four different ones.
@@ -371,8 +153,9 @@ public:
 
 private:
     // What the line step does with the line from `start` to `end`, its output written at
-    // `out`; gives back where that output ends, or nothing when the counter cannot move on. `starts` holds where reminder words may begin
-    // in its first places. A short line may use the bytes around it that the loop checked.
+    // `out`; gives back where that output ends, or nothing when the counter cannot move on.
+    // `starts` holds where reminder words may begin in its first places. A short line may use
+    // the bytes around it that the loop checked.
     template <bool isShort>
     [[gnu::always_inline]] char* takeLine(std::size_t start, std::size_t end, std::uint64_t starts, char* out,
                                           LineState& line) {
@@ -526,11 +309,13 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     // The block is scanned a stretch at a time, each twice as long as the one before: the
     // first is short, since the line step may need the next line again soon.
     BlockScan scan;
-    for (std::size_t stretch = firstStretch;; stretch *= 2) {
+    for (std::size_t stretch = firstStretch;; stretch = std::min(2 * stretch, BlockScan::mostBytes)) {
         const std::size_t from = progress.position;
-        const std::size_t scannedEnd = std::min(input.fill, from / 64 * 64 + std::min(stretch, BlockScan::mostBytes));
+        const std::size_t scannedEnd = std::min(input.fill, from / 64 * 64 + stretch);
         scan.scan(input.bytes, from, scannedEnd);
         if (run.run(scan.scanned(), scannedEnd, progress, line) != Stop::StretchEnd) break;
+        // A line longer than the longest stretch is too long for the line step as well.
+        if (progress.position == from && stretch == BlockScan::mostBytes) break;
     }
 
     deliverInput(input, progress.position);

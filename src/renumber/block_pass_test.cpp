@@ -157,6 +157,7 @@ TEST(WholeLines, WriteTheLongestLinesAndStopAtLongerOnes) {
     expectSameAsLineStep("a statement too long with its number", longest + "\r\n20 B\r\n", 10, 10);
     expectSameAsLineStep("a line too long to read", longest + "S\r\n20 B\r\n", 10, 10);
     expectSameAsLineStep("a data line of 32,766 bytes", "T FUNCTION X\r\n " + longest.substr(1) + "\r\n20 B\r\n", 10, 10);
+    expectSameAsLineStep("a line longer than a stretch of the scan", "10 A\r\n" + std::string(70000, 'B') + "\r\n", 10, 10);
     expectSameAsLineStep("lines around the short ones' length",
                          repeated("10 " + std::string(52, 'A') + "\r\n20 " + std::string(53, 'B') + " TRANSFER .5\r\n" +
                                       std::string(63, '*') + "\r\n",

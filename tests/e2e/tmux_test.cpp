@@ -761,6 +761,8 @@ TEST_F(TmuxLineMode, CtrlCBreaksOnEveryTerminalWithoutAddressing) {
         answer(*pane, "OLD.GPS", "ENTER NEW FILE SPEC: ");
         answer(*pane, "NEW.GPS", "STARTING LINE NUMBER: ");
         pane->typeText("12");
+        // The interrupt flushes the terminal's output queue, echo included: wait for the echo.
+        ASSERT_TRUE(pane->waitForText("STARTING LINE NUMBER: 12")) << pane->tmux("capture-pane -p -t 0");
         pane->pressKeys("C-c");
         ASSERT_TRUE(pane->waitForEnd()) << pane->tmux("capture-pane -p -t 0");
         EXPECT_EQ(pane->exitStatus(), 128 + SIGINT);

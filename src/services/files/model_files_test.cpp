@@ -275,7 +275,10 @@ TEST_F(ModelFiles, ShortLinesFillEveryBlockExactly) {
 TEST_F(ModelFiles, ExactlyFullBlockIsPassedOnOnlyWhenTheNextByteComes) {
     openForWriting(files, newFile, spec("NEW.GPS"));
     write(std::string(TextValue::maxLength, 'f'));
-    write(std::string(diskBlockSize - TextValue::maxLength - 4, 'g'));
+    // Lines, each with its line end, up to exactly the end of the block.
+    std::size_t left = diskBlockSize - (TextValue::maxLength + 2);
+    for (; left > TextValue::maxLength + 2; left -= TextValue::maxLength + 1) write(std::string(TextValue::maxLength - 1, 'h'));
+    write(std::string(left - 2, 'g'));
     EXPECT_TRUE(fs.writeRequests.empty());
     write("");
     EXPECT_EQ(fs.writeRequests, std::vector<std::size_t>{diskBlockSize});
