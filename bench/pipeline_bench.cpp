@@ -313,8 +313,9 @@ void printRatios(const std::vector<Figures>& figures) {
     const Figures& awk = figures[3];
     const double copyRatio = renumber.cpuMs / copy.cpuMs;
     const double awkRatio = awk.cpuMs / renumber.cpuMs;
-    std::printf("renumber / dd bs=64K, processor time: %.2f (target at most %.0f, aim %.0f: %s)\n",
-                copyRatio, copyRatioTarget, copyRatioAim, verdict(copyRatio <= copyRatioTarget));
+    std::printf("renumber / dd bs=64K, processor time: %.2f (target at most %.0f: %s; aim %.0f: %s)\n", copyRatio,
+                copyRatioTarget, verdict(copyRatio <= copyRatioTarget), copyRatioAim,
+                copyRatio <= copyRatioAim ? "reached" : "not reached");
     std::printf("awk / renumber, processor time:       %.2f (target at least %.0f: %s)\n", awkRatio,
                 awkRatioTarget, verdict(awkRatio >= awkRatioTarget));
     std::printf("renumber / dd bs=64K, wall time:      %.2f\n", renumber.wallMs / copy.wallMs);
