@@ -226,6 +226,17 @@ protected:
         answer(pane, "NEW.GPS", "");
     }
 
+    // From the starting number on: 10 and 10, Enter at the end; a normal end that leaves the
+    // terminal's settings as they were.
+    void finishRunNormally(const TmuxPane& pane) const {
+        answer(pane, "10", "LINE NUMBER INCREMENT: ");
+        answer(pane, "10", "Done. Press <Enter>.");
+        pane.pressKeys("Enter");
+        ASSERT_TRUE(pane.waitForEnd()) << pane.tmux("capture-pane -p -t 0");
+        EXPECT_EQ(pane.exitStatus(), 0);
+        EXPECT_EQ(pane.settingsAfter(), pane.settingsBefore());
+    }
+
     ScratchDirectory directory;
 };
 
@@ -396,12 +407,7 @@ TEST_F(TmuxRun, KeysWithoutAMeaningTypeNothing) {
     ASSERT_TRUE(pane->waitForText("ENTER NEW FILE SPEC: ")) << pane->tmux("capture-pane -p -t 0");
     EXPECT_GT(pane->rowHolding("ENTER OLD FILE SPEC: OLD.GPS"), 0) << pane->tmux("capture-pane -p -t 0");
     answer(*pane, "NEW.GPS", "STARTING LINE NUMBER: ");
-    answer(*pane, "10", "LINE NUMBER INCREMENT: ");
-    answer(*pane, "10", "Done. Press <Enter>.");
-    pane->pressKeys("Enter");
-    ASSERT_TRUE(pane->waitForEnd());
-    EXPECT_EQ(pane->exitStatus(), 0);
-    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+    finishRunNormally(*pane);
 }
 
 // Terminals of other sizes and kinds: the run goes through and leaves the settings as found.
@@ -526,12 +532,7 @@ TEST_P(TmuxReport, TypedInTheMiddleOfAnAnswerAddsNothing) {
     pane->typeText(".GPS");
     pane->pressKeys("Enter");
     ASSERT_TRUE(pane->waitForText("STARTING LINE NUMBER: ")) << pane->tmux("capture-pane -p -t 0");
-    answer(*pane, "10", "LINE NUMBER INCREMENT: ");
-    answer(*pane, "10", "Done. Press <Enter>.");
-    pane->pressKeys("Enter");
-    ASSERT_TRUE(pane->waitForEnd());
-    EXPECT_EQ(pane->exitStatus(), 0);
-    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+    finishRunNormally(*pane);
     EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
 }
 
@@ -725,12 +726,7 @@ TEST_F(TmuxLineMode, DumbTerminalGetsLinesWithoutEscapesAndEditsTheAnswers) {
     answer(*pane, ".GPS", "ENTER NEW FILE SPEC: ");
     answer(*pane, "NEW.GPS", "STARTING LINE NUMBER: ");
     answer(*pane, "1,0", "Redo from start");
-    answer(*pane, "10", "LINE NUMBER INCREMENT: ");
-    answer(*pane, "10", "Done. Press <Enter>.");
-    pane->pressKeys("Enter");
-    ASSERT_TRUE(pane->waitForEnd()) << pane->tmux("capture-pane -p -t 0");
-    EXPECT_EQ(pane->exitStatus(), 0);
-    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+    finishRunNormally(*pane);
     EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "10 SEIZE CLERK\r\n20 RELEASE CLERK\r\n");
 
     const auto screen = pane->screen();
