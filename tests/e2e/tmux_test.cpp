@@ -661,8 +661,11 @@ TEST_F(TmuxShell, StopFromOutsideGivesTheTerminalBackAndFgGoesOn) {
     ASSERT_TRUE(pane->waitFor([&] { return pane->rowHolding("ENTER OLD FILE SPEC: OLD.G") == answerRow; }))
         << pane->tmux("capture-pane -p -t 0");
     ASSERT_TRUE(pane->waitFor([&] { return pane->nonBlankRows() == 1; })) << pane->tmux("capture-pane -p -t 0");
+    // The redraw's last bytes place the cursor; on a busy machine they may still be on the way.
+    const std::string answerEnd = "26," + std::to_string(answerRow - 1);
+    EXPECT_TRUE(pane->waitFor([&] { return pane->format("cursor_x") + "," + pane->format("cursor_y") == answerEnd; }))
+        << "cursor at " << pane->format("cursor_x") << "," << pane->format("cursor_y") << ", not " << answerEnd;
     EXPECT_EQ(pane->format("scroll_region_lower"), "23");
-    EXPECT_EQ(pane->format("cursor_x") + "," + pane->format("cursor_y"), "26," + std::to_string(answerRow - 1));
     EXPECT_EQ(pane->format("cursor_flag"), "1");
     // Keys arrive raw again: Left and Enter as keys, not as ^[[D and a line feed.
     pane->typeText("PX");
