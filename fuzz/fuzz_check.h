@@ -2,12 +2,16 @@
 // What every fuzz target uses: a broken invariant prints what broke and the bytes involved,
 // then aborts, which libFuzzer reports as a finding and keeps the input.
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "services/text/number.h"
 #include "support/show_escapes.h"
 
 namespace renumber::fuzz {
@@ -48,5 +52,16 @@ struct InputReader {
         return bytes;
     }
 };
+
+/// A number for the pass: mostly one of the table's, sometimes any finite single from four
+/// input bytes (what an answer can give).
+inline Number numberFrom(InputReader& input, const Number (&table)[16]) {
+    const unsigned char selector = input.byte();
+    if (selector < 240) return table[selector % 16];
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits = (bits << 8) | input.byte();
+    const auto value = std::bit_cast<Number>(bits);
+    return std::isfinite(value) ? value : table[selector % 16];
+}
 
 }  // namespace renumber::fuzz

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -38,17 +37,6 @@ constexpr Number startingNumbers[] = {10,    1,         0,         -5,   0.5f,  
                                       1e-7f, 123456.7f, 99999.99f, 1e10f};
 constexpr Number increments[] = {10,  1,     0,    -1,    0.5f,  0.1f, 5, 100,
                                  -10, 0.25f, 1e7f, 3e38f, 1e-3f, 7,    2, 1e37f};
-
-// A raw single from four input bytes, when it is one an answer can give (finite).
-Number numberFrom(InputReader& input, const Number (&table)[16]) {
-    const unsigned char selector = input.byte();
-    if (selector < 240) return table[selector % 16];
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits = (bits << 8) | input.byte();
-    Number value;
-    std::memcpy(&value, &bits, sizeof value);
-    return std::isfinite(value) ? value : table[selector % 16];
-}
 
 bool holdsKeyword(std::string_view line) {
     for (std::string_view keyword : StatementKeywords) {

@@ -5,9 +5,7 @@
 // same transfers, stop (or not) with the same error, and leave the same pass state, to the bit.
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,16 +34,6 @@ constexpr Number startingNumbers[] = {10,       1,        0,         -5,        
                                       16777200, 16777216, 33554400,  99999992,  -9999995, 0.5f,
                                       1e-7f,    3e38f,    -0.0f,     123456.7f};
 constexpr Number increments[] = {10, 1, 0, -1, 7, 100, -10, 2, 4, 1e7f, 6777216, 0.5f, 0.1f, -0.0f, 3e38f, 16};
-
-// A raw single from four input bytes, when it is one an answer can give (finite).
-Number numberFrom(InputReader& input, const Number (&table)[16]) {
-    const unsigned char selector = input.byte();
-    if (selector < 240) return table[selector % 16];
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits = (bits << 8) | input.byte();
-    const auto value = std::bit_cast<Number>(bits);
-    return std::isfinite(value) ? value : table[selector % 16];
-}
 
 // What the medium does with writes: takes them whole, takes at most a few bytes a time, or
 // runs full somewhere in the model.
