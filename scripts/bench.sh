@@ -4,9 +4,9 @@
 # against the least work any renumbering must do (bench/renumber_floor), a copy through user
 # space (dd bs=64K), cat and awk, printing the figures, the ratios and each target with
 # whether it is met. RUNS sets the timed runs of each command on the large models (7, at
-# least 5 for the targets), START_UP_RUNS those on the two-line model (101); BASELINE names
-# another renumber binary whose new models and dialogues on the large models must be byte for
-# byte the same.
+# least 5 for the targets), START_UP_RUNS those on the two-line model (101); RENUMBER names
+# the binary to time instead of this tree's; BASELINE names another renumber binary whose new
+# models and dialogues on the large models must be byte for byte the same.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$top/build-bench}"
@@ -24,7 +24,7 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null
 echo "awk is $(readlink -f "$(command -v awk)"), dd is $(readlink -f "$(command -v dd)"); temporary directory $work"
 echo
 
-bench=(--renumber "$build/src/renumber/renumber" --floor "$build/bench/renumber_floor")
+bench=(--renumber "${RENUMBER:-$build/src/renumber/renumber}" --floor "$build/bench/renumber_floor")
 summary=()
 # name, make_model's arguments before BYTES and OUTPUT
 for kind in "first:" "second:--reminders"; do
