@@ -61,6 +61,9 @@ ModelLines splitModel(std::string_view content) {
     ModelLines result;
     // Nothing after the end-of-file mark exists as far as reading goes.
     const std::string_view file = content.substr(0, content.find('\x1a'));
+    // A model may hold tens of thousands of lines: room for them at once, not grown as they come.
+    result.lines.reserve(1 + static_cast<std::size_t>(std::count_if(
+                                 file.begin(), file.end(), [](char byte) { return byte == '\n' || byte == '\r'; })));
     LineBytes lineBytes(file);
     std::size_t at = 0;
     while (at < file.size()) {
