@@ -11,9 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "services/errors/signals.h"
@@ -21,6 +19,7 @@
 #include "services/files/file_table.h"
 #include "services/files/line_writing.h"
 #include "services/files/model_files.h"
+#include "support/real_directory.h"
 #include "support/recording_devices.h"
 
 namespace renumber::testing {
@@ -30,17 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr int newFile = 2;
 const std::string precious = "* precious\r\n10 GENERATE 5\r\n";
-
-std::string fileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void putFileBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 std::set<std::string> entriesOf(const fs::path& directory) {
     std::set<std::string> names;
@@ -54,21 +42,8 @@ ino_t inodeOf(const fs::path& file) {
     return info.st_ino;
 }
 
-// Each test runs in a fresh directory of its own, which is also the current directory.
-class RealReplacement : public ::testing::Test {
+class RealReplacement : public RealDirectoryTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "renumber-replace-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        previous = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
-    }
     // Opens `spec` for writing and writes lines enough for several blocks.
     std::string openAndWrite(const std::string& spec) {
         openForWriting(files, newFile, TextValue{spec});
@@ -81,8 +56,6 @@ protected:
         return written;
     }
 
-    fs::path dir;
-    fs::path previous;
     RecordingDevices devices;
     FileTable files{platformFileSystem(), devices};
 };
