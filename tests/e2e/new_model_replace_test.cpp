@@ -78,7 +78,12 @@ ProcessResult runSignalledInThePass(const fs::path& dir, int signalNumber) {
     EXPECT_EQ(mkfifo(oldModel.c_str(), 0600), 0);
     const int writer = open(oldModel.c_str(), O_RDWR);  // Linux opens a fifo both ways at once
     const std::string model = largeModel();
-    fcntl(writer, F_SETPIPE_SZ, 1024 * 1024);  // the whole model fits, so this write does not wait
+    // The whole model fits, so this write does not wait; without the room it would wait for ever.
+    if (fcntl(writer, F_SETPIPE_SZ, 1024 * 1024) < static_cast<int>(model.size())) {
+        ADD_FAILURE() << "a pipe cannot hold the model here";
+        close(writer);
+        return {};
+    }
     EXPECT_EQ(write(writer, model.data(), model.size()), static_cast<ssize_t>(model.size()));
     auto result = runProcessAndSignal(binary, dir, answers({"OLD.GPS", "NEW.GPS", "10", "10"}), signalNumber, 500ms);
     close(writer);
