@@ -461,7 +461,7 @@ TEST(PipeRunFailure, SameFileTwiceLeavesTheOldModelUntouched) {
 TEST(PipeRunFailure, InputEndingEarlyIsReported) {
     ScratchDirectory dir;
     writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
-    const auto result = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r10\r1");
+    const auto result = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r10\r");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.standardOutput.starts_with(
         "\r\n\r\nENTER OLD FILE SPEC: OLD.GPS\r\nENTER NEW FILE SPEC: NEW.GPS\r\n"
