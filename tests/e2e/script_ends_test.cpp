@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +183,70 @@ TEST(ScriptEnds, RunsThatShareTheInputTakeExactlyTheirOwnAnswers) {
                       "100 X\r\n" + std::to_string(100 + step) + " Y\r\n");
         }
     }
+}
+
+// The same mark typed at a terminal that edits its own lines (TERM=dumb) is part of the answer:
+// the pane is a pseudo-terminal of the test's own, the process its child by id.
+TEST(ScriptEnds, AMarkTypedAtATerminalIsPartOfTheAnswer) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", oldModel);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminalName = ::ptsname(master);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        const int terminal = ::open(terminalName.c_str(), O_RDWR);  // the controlling terminal
+        if (terminal < 0 || ::chdir(dir.path().c_str()) != 0) _exit(127);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal, fd);
+        ::setenv("TERM", "dumb", 1);
+        for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) ::signal(signalNumber, SIG_DFL);
+        ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    std::string screen;
+    // Reads what the terminal shows until `text` is there, for at most ten seconds.
+    const auto waitFor = [&](const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (screen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0) continue;
+            char block[1024];
+            const ssize_t n = ::read(master, block, sizeof block);
+            if (n <= 0) break;  // the terminal's last user has gone
+            screen.append(block, static_cast<std::size_t>(n));
+        }
+        return screen.find(text) != std::string::npos;
+    };
+    const auto type = [&](const std::string& line) {
+        EXPECT_EQ(::write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    };
+    EXPECT_TRUE(waitFor("ENTER OLD FILE SPEC: ")) << screen;
+    type(mark + "OLD.GPS\n");
+    EXPECT_TRUE(waitFor("ENTER NEW FILE SPEC: ")) << screen;
+    type("NEW.GPS\n");
+    EXPECT_TRUE(waitFor("Hit any key to return to system")) << screen;
+    EXPECT_NE(screen.find("Bad file name in module "), std::string::npos) << screen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the pause that drops typed-ahead keys
+    type("\n");
+    waitFor("never shown");  // until the run ends and the terminal hangs up, or ten seconds
+    int status = 0;
+    pid_t ended = 0;
+    for (int tries = 0; tries < 100 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (ended != pid) {
+        ADD_FAILURE() << "the run did not end: " << screen;
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_FALSE(fs::exists(dir.path() / "NEW.GPS"));
 }
 
 // ---- Standard output that cannot be written ----
