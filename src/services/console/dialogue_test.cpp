@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,15 @@ struct ScriptEndCase {
     bool slow = false;  // a 10 after a 13 is never there yet when the 13 is read
 };
 
+void expectTranscripts(std::span<const ScriptEndCase> cases) {
+    for (const ScriptEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestConsole t = bothRedirected(c.input);
+        t.streams.setInputSlow(c.slow);
+        EXPECT_EQ(scriptDialogue(t), c.transcript);
+    }
+}
+
 TEST(RedirectedDialogue, TheEndOfAScriptEndsTheAnswerItCutsOffAndStandsForTheLastEnter) {
     const ScriptEndCase cases[] = {
         {"Complete", "a\r10\r\r", completeScript},
@@ -166,12 +176,7 @@ TEST(RedirectedDialogue, TheEndOfAScriptEndsTheAnswerItCutsOffAndStandsForTheLas
         {"EndAtTheFirstAnswer", "", "A: !"},
         {"RefusedAnswerThenTheEnd", "a,b", "A: a,b\r\n\r\nRedo from start\r\nA: !"},
     };
-    for (const ScriptEndCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestConsole t = bothRedirected(c.input);
-        t.streams.setInputSlow(c.slow);
-        EXPECT_EQ(scriptDialogue(t), c.transcript);
-    }
+    expectTranscripts(cases);
 }
 
 TEST(RedirectedDialogue, AByteOrderMarkIsSkippedOnlyAtTheVeryStart) {
@@ -190,12 +195,7 @@ TEST(RedirectedDialogue, AByteOrderMarkIsSkippedOnlyAtTheVeryStart) {
         {"PartialMarkThenCrLf", "\xEF\r\n10\r\n", "A: \xEF\r\nN: 10\r\nZ: \r\n"},
         {"PartialMarkThenLateLineFeed", "\xEF\xBB\r\n10\r\n", "A: \xEF\xBB\r\nN: 10\r\nZ: \r\n", true},
     };
-    for (const ScriptEndCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestConsole t = bothRedirected(c.input);
-        t.streams.setInputSlow(c.slow);
-        EXPECT_EQ(scriptDialogue(t), c.transcript);
-    }
+    expectTranscripts(cases);
 }
 
 TEST(RedirectedDialogue, TheMarkIsTakenWithoutReadingPastItOrPastTheAnswer) {
