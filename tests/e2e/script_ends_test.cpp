@@ -185,6 +185,19 @@ TEST(ScriptEnds, RunsThatShareTheInputTakeExactlyTheirOwnAnswers) {
     }
 }
 
+// A writer that sends the mark a byte or two at a time, and keeps the pipe open after the last
+// answer: the mark is still skipped, and nothing past the answers is waited for.
+TEST(ScriptEnds, AMarkThatArrivesInPiecesIsSkippedAllTheSame) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", oldModel);
+    const auto result = runProcessInPieces(binary, dir.path(), {"\xEF", "\xBB", "\xBFOLD.GPS\r", "NEW.GPS\r10\r10\r\r"},
+                                           std::chrono::milliseconds(150), std::chrono::seconds(10));
+    EXPECT_FALSE(result.killedAtTimeLimit);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, transcript("OLD.GPS", "NEW.GPS", "10", "10"));
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
+}
+
 // The same mark typed at a terminal that edits its own lines (TERM=dumb) is part of the answer:
 // the pane is a pseudo-terminal of the test's own, the process its child by id.
 TEST(ScriptEnds, AMarkTypedAtATerminalIsPartOfTheAnswer) {
