@@ -277,6 +277,24 @@ TEST(CompleteRun, SymbolicLinkToAMissingFileGetsTheFile) {
     EXPECT_EQ(readFileBytes(dir.path() / "MISSING.GPS"), smallModelRenumbered);
 }
 
+// A file of two names cannot be replaced without parting them: it is written in place, and a
+// run that stops at the numbers has not touched it.
+TEST(InPlace, FileOfTwoNamesIsWrittenInPlaceAndNotCutByARunThatStops) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", smallModel);
+    writeFileBytes(dir.path() / "NEW.GPS", precious);
+    fs::create_hard_link(dir.path() / "NEW.GPS", dir.path() / "SHARED.GPS");
+    const auto stopped = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r10\r");
+    EXPECT_EQ(stopped.exitStatus, 1);
+    EXPECT_TRUE(endsWithReport(stopped.standardOutput, "Input past end of file")) << stopped.standardOutput;
+    EXPECT_EQ(readFileBytes(dir.path() / "SHARED.GPS"), precious);
+    const auto complete = runProcess(binary, dir.path(), answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}));
+    EXPECT_EQ(complete.exitStatus, 0) << complete.standardOutput;
+    EXPECT_EQ(readFileBytes(dir.path() / "SHARED.GPS"), smallModelRenumbered);
+    EXPECT_EQ(fs::hard_link_count(dir.path() / "NEW.GPS"), 2u);
+    EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{"NEW.GPS", "OLD.GPS", "SHARED.GPS"}));
+}
+
 // ---- Refusals: the report, and nothing changed or left behind ----
 
 TEST(RefusedNewModel, ReadOnlyFileOrDirectoryIsAnAccessError) {
