@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -19,67 +18,13 @@
 
 #include "services/errors/signal_mask_posix.h"
 #include "services/errors/signals.h"
+#include "services/terminal/emergency_restore_posix.h"
 #include "services/terminal/escape_sequences.h"
 #include "services/terminal/key_decoder.h"
 
 namespace renumber {
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// The emergency restore: everything a crash handler needs, prepared before each change of the
-// terminal's state, so the handler only calls write and tcsetattr. A stop gives the terminal
-// back the same way, and a continue takes it again with the raw settings kept here.
-
-struct EmergencyRestore {
-    char bytes[256];
-    std::size_t length = 0;
-    int screenFd = -1;
-    int keyboardFd = -1;
-    termios savedTermios{};
-    termios rawTermios{};
-    bool haveTermios = false;
-};
-
-EmergencyRestore emergency;
-volatile sig_atomic_t terminalGivenBack = 0;  // stopped, or going on in the background
-volatile sig_atomic_t redrawWanted = 0;       // taken again: the shell has written over the screen
-
-void restoreInEmergency() noexcept {
-    if (emergency.screenFd >= 0 && emergency.length > 0) {
-        const ssize_t written = write(emergency.screenFd, emergency.bytes, emergency.length);
-        static_cast<void>(written);
-    }
-    if (emergency.haveTermios) {
-        tcsetattr(emergency.keyboardFd, TCSANOW, &emergency.savedTermios);
-    }
-}
-
-// A job in the background leaves the terminal to the one in the foreground.
-bool inForeground() noexcept {
-    const int fd = emergency.keyboardFd >= 0 ? emergency.keyboardFd : emergency.screenFd;
-    return fd >= 0 && tcgetpgrp(fd) == getpgrp();
-}
-
-void giveBackForStop() noexcept {
-    if (terminalGivenBack == 0 && inForeground()) {
-        restoreInEmergency();
-        terminalGivenBack = 1;
-    }
-}
-
-// The settings again at once, so keys typed from now on arrive raw; the escape sequences of
-// the run's own state go out with the redraw.
-void takeAgainAfterStop() noexcept {
-    if (!inForeground()) {
-        return;
-    }
-    if (emergency.haveTermios) {
-        tcsetattr(emergency.keyboardFd, TCSANOW, &emergency.rawTermios);
-    }
-    terminalGivenBack = 0;
-    redrawWanted = 1;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Small system helpers.
@@ -166,7 +111,7 @@ private:
     void readScreenSize();
     bool enterRawMode();
     std::optional<CellPosition> askCursorPosition();
-    void prepareEmergencyRestore();
+    void prepareRestore();
     void sendPending(bool mayEndBySignal);
     void readAvailable();
 
@@ -236,7 +181,7 @@ bool PosixTerminalSession::enterRawMode() {
     rawTermios_ = raw;
     rawMode_ = true;
     const JobControlHold hold;
-    prepareEmergencyRestore();
+    prepareRestore();
     tcsetattr(keyboardFd_, TCSANOW, &raw);
     return true;
 }
@@ -268,7 +213,7 @@ std::optional<CellPosition> PosixTerminalSession::askCursorPosition() {
 void PosixTerminalSession::registerUndo(std::string_view undo) {
     const JobControlHold hold;
     undo_.emplace_back(undo);
-    prepareEmergencyRestore();
+    prepareRestore();
 }
 
 std::string PosixTerminalSession::undoSequence() const {
@@ -279,19 +224,11 @@ std::string PosixTerminalSession::undoSequence() const {
     return bytes;
 }
 
-void PosixTerminalSession::prepareEmergencyRestore() {
+void PosixTerminalSession::prepareRestore() {
     std::string bytes = undoSequence();
     bytes += escape::newLine;  // the shell's prompt on a row of its own
-    emergency.length = 0;
-    std::memcpy(emergency.bytes, bytes.data(), std::min(bytes.size(), sizeof emergency.bytes));
-    emergency.screenFd = screenFd_;
-    emergency.keyboardFd = keyboardFd_;
-    emergency.savedTermios = savedTermios_;
-    emergency.rawTermios = rawTermios_;
-    emergency.haveTermios = rawMode_;
-    emergency.length = std::min(bytes.size(), sizeof emergency.bytes);
-    setEmergencyRestore(restoreInEmergency);
-    setJobControl(giveBackForStop, takeAgainAfterStop);
+    prepareEmergencyRestore(EmergencyTerminal{screenFd_, keyboardFd_, bytes, rawMode_ ? &savedTermios_ : nullptr,
+                                              rawMode_ ? &rawTermios_ : nullptr});
 }
 
 void PosixTerminalSession::restore(std::string_view closing) {
@@ -301,7 +238,7 @@ void PosixTerminalSession::restore(std::string_view closing) {
     restored_ = true;
     const JobControlHold hold;
     // A terminal already given back for a stop is as it was found.
-    const bool givenBack = terminalGivenBack != 0;
+    const bool givenBack = terminalGivenBack();
     if (screenFd_ >= 0 && !undo_.empty() && !givenBack) {
         pending_ += closing;
         sendPending(false);
@@ -309,11 +246,7 @@ void PosixTerminalSession::restore(std::string_view closing) {
     if (rawMode_ && !givenBack) {
         tcsetattr(keyboardFd_, TCSANOW, &savedTermios_);
     }
-    setEmergencyRestore(nullptr);
-    setJobControl(nullptr, nullptr);
-    emergency = EmergencyRestore{};
-    terminalGivenBack = 0;
-    redrawWanted = 0;
+    clearEmergencyRestore();
     if (ownsScreenFd_) {
         close(screenFd_);
     }
@@ -326,10 +259,10 @@ void PosixTerminalSession::send(std::string_view bytes) {
     if (screenFd_ < 0 || restored_) {
         return;
     }
-    if (terminalGivenBack != 0) {
+    if (terminalGivenBack()) {
         // Going on in the background: wait, stopped, for the foreground. The screen is drawn
         // whole when the terminal is taken again, so these bytes are not needed.
-        if (!inForeground()) {
+        if (!terminalInForeground()) {
             raise(SIGTTOU);
         }
         return;
@@ -340,15 +273,11 @@ void PosixTerminalSession::send(std::string_view bytes) {
 }
 
 bool PosixTerminalSession::takeRedrawRequest() {
-    if (redrawWanted == 0 || restored_) {
-        return false;
-    }
-    redrawWanted = 0;
-    return true;
+    return !restored_ && takeRedrawWanted();
 }
 
 void PosixTerminalSession::redrawWhenTakenAgain() {
-    if (redrawWanted != 0 && redrawAction_) {
+    if (redrawWanted() && redrawAction_) {
         redrawAction_();
     }
 }
