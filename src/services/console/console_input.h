@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "services/console/console_screen.h"
 #include "services/console/entry_keys.h"
 #include "services/console/standard_streams.h"
 #include "services/terminal/keyboard.h"
@@ -29,8 +30,10 @@ public:
     virtual void waitForAnyKey() = 0;
 };
 
-/// Keys from `keyboard`; `pause` comes before the final key wait.
-std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause);
+/// Keys from `keyboard`; `pause` comes before the final key wait, in which `screen` follows
+/// the window's size.
+std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause,
+                                                ConsoleScreen& screen);
 /// The bytes of the standard input of `streams`; 13, 10 and 13 10 each end an answer.
 std::unique_ptr<ConsoleInput> makeStreamInput(StandardStreams& streams);
 /// The lines of a terminal in its own line mode on the standard input of `streams`, read as

@@ -13,6 +13,10 @@ sigset_t orderlyEndSignalSet() noexcept;
 /// The stop signals and SIGCONT, whose handlers give the terminal back and take it again.
 sigset_t jobControlSignalSet() noexcept;
 
+/// Every signal a key wait wakes for: those that end the run, the job-control signals and
+/// SIGWINCH.
+sigset_t keyWaitSignalSet() noexcept;
+
 /// While one exists, a stop or continue waits: the terminal is never given back in the middle
 /// of a sequence being written or of a change of its settings.
 class JobControlHold {

@@ -41,15 +41,16 @@ std::string_view environmentValue(const char* name) {
 
 enum class WaitResult { Ready, TimedOut, Failed };
 
-// Waits up to `timeoutMs` (-1: without limit) for input on `fd`. The signals that end the run
-// are blocked except inside ppoll, so one that arrives just before the wait still ends it.
-WaitResult waitForInput(int fd, int timeoutMs) {
-    const sigset_t terminating = orderlyEndSignalSet();
+// Waits up to `timeoutMs` (-1: without limit) for input on `fd`. The signals a wait is for are
+// blocked except inside ppoll, so one that arrives just before the wait still ends it; so does
+// `woken`, looked at while they are blocked (what a signal has noted that the key wait acts on).
+WaitResult waitForInput(int fd, int timeoutMs, const std::function<bool()>& woken = nullptr) {
+    const sigset_t wakers = keyWaitSignalSet();
     sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &terminating, &previous);
+    pthread_sigmask(SIG_BLOCK, &wakers, &previous);
     int ready = -1;
     int error = EINTR;
-    if (pendingSignal() == 0) {
+    if (pendingSignal() == 0 && (woken == nullptr || !woken())) {
         pollfd poller{fd, POLLIN, 0};
         timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
         ready = ppoll(&poller, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
@@ -101,6 +102,7 @@ public:
 
     bool takeRedrawRequest() override;
     void setRedrawAction(std::function<void()> action) override { redrawAction_ = std::move(action); }
+    std::optional<ScreenSize> takeWindowSize() override;
 
     std::optional<Key> readKey() override;
     bool keyWaiting() override;
@@ -108,6 +110,10 @@ public:
 
 private:
     void redrawWhenTakenAgain();
+    void stopAgainInBackground();
+    bool keyWaitWoken() const;
+    bool readResizedWindow();
+    void endOfInput();
     void readScreenSize();
     bool enterRawMode();
     std::optional<CellPosition> askCursorPosition();
@@ -137,6 +143,7 @@ private:
     std::vector<std::string> undo_;  // escape sequences, in the order of the changes
     bool restored_ = false;
     std::function<void()> redrawAction_;
+    bool sizeChanged_ = false;       // the size was read again and not yet taken
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -282,6 +289,43 @@ void PosixTerminalSession::redrawWhenTakenAgain() {
     }
 }
 
+std::optional<ScreenSize> PosixTerminalSession::takeWindowSize() {
+    if (restored_ || terminalGivenBack()) {
+        return std::nullopt;  // the size is looked at again when the terminal is taken again
+    }
+    readResizedWindow();
+    if (!std::exchange(sizeChanged_, false)) {
+        return std::nullopt;
+    }
+    return ScreenSize{width_, height_};
+}
+
+// The size is read as soon as a change is seen, so of a burst of changes the last one counts.
+bool PosixTerminalSession::readResizedWindow() {
+    if (terminalGivenBack() || !takeWindowResize()) {
+        return false;
+    }
+    readScreenSize();
+    sizeChanged_ = true;
+    return true;
+}
+
+// What the key wait wakes for besides a key: the terminal taken again, the window resized, or
+// a continue that may have left the run in the background.
+bool PosixTerminalSession::keyWaitWoken() const {
+    const bool shown = !terminalGivenBack();
+    return (redrawWanted() && redrawAction_) || (windowResizePending() && shown) || continuePending();
+}
+
+// Continued in the background (bg): a shell gives a running job the terminal without a
+// continue, so the run stops again at once, as a read would stop it, and the continue of
+// fg takes the terminal and draws the screen.
+void PosixTerminalSession::stopAgainInBackground() {
+    if (takeContinue() && !terminalInForeground()) {
+        raise(SIGTTIN);
+    }
+}
+
 // One write for all that was collected. A failed write loses the output: there is nobody to
 // tell when the screen itself is gone.
 void PosixTerminalSession::sendPending(bool mayEndBySignal) {
@@ -319,12 +363,19 @@ void PosixTerminalSession::readAvailable() {
     if (count > 0) {
         feedKeyBytes(decoder_, std::string_view(bytes, static_cast<std::size_t>(count)), millisecondsNow());
     } else if (count == 0) {
-        endOfInput_ = true;
+        endOfInput();
     } else if (errno == EINTR) {
         checkForSignal();
     } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        endOfInput_ = true;  // a hung-up terminal delivers no more keys
+        endOfInput();
     }
+}
+
+// In raw mode a terminal ends its input only when it hangs up: that ends the run as SIGHUP,
+// which may still be on its way from the shell.
+void PosixTerminalSession::endOfInput() {
+    endOfInput_ = true;
+    checkAtEndOfInput(keyboardFd_);
 }
 
 std::optional<Key> PosixTerminalSession::readKey() {
@@ -332,7 +383,11 @@ std::optional<Key> PosixTerminalSession::readKey() {
         return std::nullopt;
     }
     for (;;) {
+        stopAgainInBackground();
         redrawWhenTakenAgain();
+        if (readResizedWindow()) {
+            return Key{KeyName::WindowResized};
+        }
         if (auto key = takeKey(decoder_, millisecondsNow())) {
             return key;
         }
@@ -341,11 +396,12 @@ std::optional<Key> PosixTerminalSession::readKey() {
             return takeKey(decoder_, millisecondsNow());
         }
         const auto wait = millisecondsUntilKey(decoder_, millisecondsNow());
-        const WaitResult result = waitForInput(keyboardFd_, wait ? static_cast<int>(*wait) : -1);
+        const WaitResult result =
+            waitForInput(keyboardFd_, wait ? static_cast<int>(*wait) : -1, [this] { return keyWaitWoken(); });
         if (result == WaitResult::Ready) {
             readAvailable();
         } else if (result == WaitResult::Failed) {
-            endOfInput_ = true;
+            endOfInput();
         }
     }
 }
