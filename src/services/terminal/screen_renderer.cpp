@@ -32,11 +32,11 @@ void ScreenRenderer::start() {
     registerUndo(escape::showCursor);
     out_ += escape::hideCursor;
     terminalCursorVisible_ = false;
-    setScrollRegion();
+    setScrollRegion(true);
 }
 
 // A region needs two rows; the bottom row stays outside it.
-void ScreenRenderer::setScrollRegion() {
+void ScreenRenderer::setScrollRegion(bool send) {
     if (height_ < 3) {
         regionTop_ = 0;
         regionBottom_ = 0;
@@ -49,7 +49,9 @@ void ScreenRenderer::setScrollRegion() {
                      std::string(escape::restoreCursor));
         regionUndoKept_ = true;
     }
-    out_ += escape::scrollRegion(1, height_ - 1);
+    if (send) {
+        out_ += escape::scrollRegion(1, height_ - 1);
+    }
     regionTop_ = 1;
     regionBottom_ = height_ - 1;
     terminalCursor_.reset();
@@ -76,10 +78,17 @@ std::string ScreenRenderer::closingBytes(std::string_view undo) {
 }
 
 void ScreenRenderer::redrawWhole() {
+    redrawAll(false);
+}
+
+// `resetRegion`: a screen without a region of its own resets one left from a taller window.
+void ScreenRenderer::redrawAll(bool resetRegion) {
     out_ += escape::hideCursor;
     terminalCursorVisible_ = false;
     if (regionTop_ > 0) {
         out_ += escape::scrollRegion(regionTop_, regionBottom_);
+    } else if (resetRegion) {
+        out_ += escape::resetScrollRegion;
     }
     if (shapeSent_) {
         out_ += cursorShapeSequence(shapeForm_, *shapeSent_);
@@ -145,11 +154,8 @@ void ScreenRenderer::resize(ScreenSize size, int shift) {
     }
     lastOutput_ = {std::clamp(lastOutput_.row - shift, 1, height_), std::clamp(lastOutput_.column, 1, width_ + 1)};
     cursorWantedAt_ = {std::min(cursorWantedAt_.row, height_), std::min(cursorWantedAt_.column, width_)};
-    setScrollRegion();
-    if (regionTop_ == 0) {
-        out_ += escape::resetScrollRegion;  // left from the taller window
-    }
-    redrawWhole();
+    setScrollRegion(false);
+    redrawAll(true);
 }
 
 // ---------------------------------------------------------------------------------------------

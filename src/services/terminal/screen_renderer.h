@@ -80,7 +80,8 @@ private:
     void scrollInRegion(int top, int bottom);
     void applyWantedCursor();
     void registerUndo(std::string_view undo);
-    void setScrollRegion();
+    void setScrollRegion(bool send);
+    void redrawAll(bool resetRegion);
     void keepAboveTop(int row);
     int textBottom() const { return height_ > 1 ? height_ - 1 : 1; }
     using Row = std::vector<std::int16_t>;
