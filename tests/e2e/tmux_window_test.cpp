@@ -114,6 +114,25 @@ TEST_F(TmuxWindow, ResizeInTheMiddleOfAnAnswerKeepsItWholeAtTheNewWidth) {
     }
 }
 
+// In the final key wait after a report, a change of size redraws the screen and is no key.
+TEST_F(TmuxWindow, ResizeInTheFinalKeyWaitIsNoKey) {
+    auto pane = startPane();
+    answerFileSpecs(*pane, "NOSUCH.GPS");
+    ASSERT_TRUE(pane->waitForText("Hit any key to return to system")) << pane->tmux("capture-pane -p -t 0");
+    const int waitRow = pane->rowHolding("Hit any key to return to system");
+    std::this_thread::sleep_for(300ms);  // the pause before the wait, whose keys are dropped
+    resize(*pane, 40, 12);
+    const std::string cut = std::string("File not found in module TAVRO    at address ").substr(0, 40);
+    EXPECT_TRUE(pane->waitFor([&] { return pane->screen()[static_cast<std::size_t>(waitRow - 2)] == cut; }))
+        << pane->tmux("capture-pane -p -t 0");
+    EXPECT_EQ(pane->rowHolding("Hit any key to return to system"), waitRow);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(pane->ended()) << "the change of size ended the key wait";
+    ASSERT_TRUE(pane->pressUntilEnd("Space"));
+    EXPECT_EQ(pane->exitStatus(), 1);
+    EXPECT_EQ(pane->settingsAfter(), pane->settingsBefore());
+}
+
 // A burst of SIGWINCH (a window being dragged) while the answer is typed: every key counts,
 // and the screen shows the answer once, in order.
 TEST_F(TmuxWindow, StormOfSizeChangesWhileTyping) {
