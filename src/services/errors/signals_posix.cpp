@@ -192,11 +192,7 @@ void checkForSignal() {
 }
 
 bool takeWindowResize() noexcept {
-    if (windowResized == 0) {
-        return false;
-    }
-    windowResized = 0;
-    return true;
+    return takeSignalFlag(windowResized);
 }
 
 bool windowResizePending() noexcept {
@@ -204,11 +200,7 @@ bool windowResizePending() noexcept {
 }
 
 bool takeContinue() noexcept {
-    if (continued == 0) {
-        return false;
-    }
-    continued = 0;
-    return true;
+    return takeSignalFlag(continued);
 }
 
 bool continuePending() noexcept {

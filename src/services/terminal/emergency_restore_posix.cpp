@@ -100,11 +100,7 @@ bool redrawWanted() noexcept {
 }
 
 bool takeRedrawWanted() noexcept {
-    if (redraw == 0) {
-        return false;
-    }
-    redraw = 0;
-    return true;
+    return takeSignalFlag(redraw);
 }
 
 }  // namespace renumber
