@@ -275,8 +275,13 @@ protected:
 
     // The state letter of the program in /proc (T when stopped), or "" when it is gone.
     std::string processState() const {
-        std::ifstream file("/proc/" + std::to_string(pane->processId()) + "/stat");
-        const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        std::string stat;
+        try {
+            std::ifstream file("/proc/" + std::to_string(pane->processId()) + "/stat");
+            stat.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            return "";  // the process ended while its file was read
+        }
         const std::size_t close = stat.rfind(')');
         return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2, 1);
     }
