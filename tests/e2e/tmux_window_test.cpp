@@ -158,20 +158,24 @@ TEST_F(TmuxWindow, StormOfSizeChangesWhileTyping) {
 // the run ends as on SIGHUP, 129, though the hang-up reaches it as the end of its input. The
 // shell that records the status catches SIGHUP, so it outlives the pane.
 TEST_F(TmuxWindow, KillPaneWhileWaitingForAnAnswerEndsWith129) {
+    // $2: the terminal's kind, for a terminal that edits the lines itself (read as a stream).
     writeFileBytes(directory.path() / "hup.sh",
-                   "trap : HUP\n\"$1\"\necho $? > status.tmp && mv status.tmp status\n");
+                   "trap : HUP\nif [ -n \"$2\" ]; then TERM=$2; export TERM; fi\n\"$1\"\n"
+                   "echo $? > status.tmp && mv status.tmp status\n");
     const struct {
         const char* name;
+        std::string term;
         std::vector<std::string> answers;  // given before the pane is killed
         std::string prompt;
     } cases[] = {
-        {"at the old file spec", {}, oldPrompt},
-        {"at the starting line number", {"OLD.GPS", "NEW.GPS"}, "STARTING LINE NUMBER: "},
+        {"at the old file spec", "", {}, oldPrompt},
+        {"at the starting line number", "", {"OLD.GPS", "NEW.GPS"}, "STARTING LINE NUMBER: "},
+        {"in line mode", "dumb", {}, oldPrompt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(directory.path() / "status");
-        TmuxPane pane(directory.path(), testName(), "sh hup.sh '" + binary.string() + "'");
+        TmuxPane pane(directory.path(), testName(), "sh hup.sh '" + binary.string() + "' '" + c.term + "'");
         ASSERT_TRUE(pane.waitForText(oldPrompt)) << pane.tmux("capture-pane -p -t 0");
         for (const std::string& text : c.answers) {
             pane.typeText(text);
