@@ -111,6 +111,7 @@ TEST_F(TmuxWindow, ResizeInTheMiddleOfAnAnswerKeepsItWholeAtTheNewWidth) {
         EXPECT_EQ(pane->format("scroll_region_lower"), std::to_string(rows - 2));
         pane->pressKeys("C-t");
         finishWithTheOldModel(*pane);
+        EXPECT_EQ(pane->format("scroll_region_lower"), std::to_string(rows - 1));  // the whole window again
     }
 }
 
@@ -155,38 +156,53 @@ TEST_F(TmuxWindow, StormOfSizeChangesWhileTyping) {
 }
 
 // The terminal goes away while an answer is awaited (a closed window, a dropped connection):
-// the run ends as on SIGHUP, 129, though the hang-up reaches it as the end of its input. The
-// shell that records the status catches SIGHUP, so it outlives the pane.
+// the run ends as on SIGHUP, 129, though the hang-up reaches it as the end of its input, with
+// no report and no key wait. The shell that records the status catches SIGHUP, so it outlives
+// the pane.
 TEST_F(TmuxWindow, KillPaneWhileWaitingForAnAnswerEndsWith129) {
-    // $2: the terminal's kind, for a terminal that edits the lines itself (read as a stream).
+    // $2: the terminal's kind (dumb: a terminal that edits the lines itself, read as a stream);
+    // $3: a file for standard output.
     writeFileBytes(directory.path() / "hup.sh",
-                   "trap : HUP\nif [ -n \"$2\" ]; then TERM=$2; export TERM; fi\n\"$1\"\n"
+                   "trap : HUP\nif [ -n \"$2\" ]; then TERM=$2; export TERM; fi\n"
+                   "if [ -n \"$3\" ]; then \"$1\" > \"$3\"; else \"$1\"; fi\n"
                    "echo $? > status.tmp && mv status.tmp status\n");
     const struct {
         const char* name;
         std::string term;
+        std::string output;
         std::vector<std::string> answers;  // given before the pane is killed
         std::string prompt;
     } cases[] = {
-        {"at the old file spec", "", {}, oldPrompt},
-        {"at the starting line number", "", {"OLD.GPS", "NEW.GPS"}, "STARTING LINE NUMBER: "},
-        {"in line mode", "dumb", {}, oldPrompt},
+        {"at the old file spec", "", "", {}, oldPrompt},
+        {"at the starting line number", "", "", {"OLD.GPS", "NEW.GPS"}, "STARTING LINE NUMBER: "},
+        {"in line mode", "dumb", "", {}, oldPrompt},
+        {"with the dialogue sent to a file", "", "transcript.txt", {}, oldPrompt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(directory.path() / "status");
-        TmuxPane pane(directory.path(), testName(), "sh hup.sh '" + binary.string() + "' '" + c.term + "'");
-        ASSERT_TRUE(pane.waitForText(oldPrompt)) << pane.tmux("capture-pane -p -t 0");
+        TmuxPane pane(directory.path(), testName(),
+                      "sh hup.sh '" + binary.string() + "' '" + c.term + "' '" + c.output + "'");
+        const fs::path transcript = directory.path() / c.output;
+        auto promptShown = [&](const std::string& text) {
+            return c.output.empty() ? pane.waitForText(text) : pane.waitFor([&] {
+                return readFileBytes(transcript).find(text) != std::string::npos;
+            });
+        };
+        ASSERT_TRUE(promptShown(oldPrompt)) << pane.tmux("capture-pane -p -t 0");
         for (const std::string& text : c.answers) {
             pane.typeText(text);
             pane.pressKeys("Enter");
         }
-        ASSERT_TRUE(pane.waitForText(c.prompt)) << pane.tmux("capture-pane -p -t 0");
+        ASSERT_TRUE(promptShown(c.prompt)) << pane.tmux("capture-pane -p -t 0");
         pane.typeText("12");
-        ASSERT_TRUE(pane.waitForText(c.prompt + "12"));
+        ASSERT_TRUE(pane.waitForText("12"));
         pane.tmux("kill-pane -t 0");
         ASSERT_TRUE(pane.waitFor([&] { return fs::exists(directory.path() / "status"); }));
         EXPECT_EQ(pane.exitStatus(), 129);
+        if (!c.output.empty()) {
+            EXPECT_EQ(readFileBytes(transcript), "\r\n\r\n" + oldPrompt + "*Break*");
+        }
     }
 }
 
