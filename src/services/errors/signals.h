@@ -44,7 +44,7 @@ bool continuePending() noexcept;
 
 /// Where a read has found the end of its input: a terminating signal already received is
 /// acted on first, and a terminal that has hung up (closed, a dropped connection) ends the run
-/// as SIGHUP does, whether or not that signal has come yet.
+/// as SIGHUP does, whether or not that signal has come yet; unless SIGHUP is ignored.
 void checkAtEndOfInput(int descriptor);
 
 /// Job control. A stop (SIGTSTP, SIGTTIN, SIGTTOU) runs `giveBack` and then stops the process

@@ -208,11 +208,11 @@ bool continuePending() noexcept {
 }
 
 // A terminal that has hung up refuses every request with EIO; a file, a pipe or a terminal
-// at a typed end of input does not.
+// at a typed end of input does not. A run that ignores SIGHUP (nohup) sees only the end.
 void checkAtEndOfInput(int descriptor) {
     checkForSignal();
     termios settings{};
-    if (tcgetattr(descriptor, &settings) != 0 && errno == EIO) {
+    if (tcgetattr(descriptor, &settings) != 0 && errno == EIO && !ignoredAtStart(SIGHUP)) {
         if (receivedSignal == 0) {
             receivedSignal = SIGHUP;
         }

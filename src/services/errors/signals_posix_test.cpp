@@ -135,12 +135,14 @@ TEST(Signals, EndOfInputEndsAsASignalWhenOneCameOrTheTerminalHungUp) {
         int received;  // raised before the end is looked at, 0 for none
         ChildSaw saw;
         int signalNumber;
+        bool hangUpIgnored = false;  // as under nohup
     } cases[] = {
         {"pipe", Input::Pipe, 0, NothingRecorded, 0},
         {"pipe after SIGTERM", Input::Pipe, SIGTERM, SignalRecorded, SIGTERM},
         {"terminal", Input::Terminal, 0, NothingRecorded, 0},
         {"hung-up terminal", Input::HungUpTerminal, 0, SignalRecorded, SIGHUP},
         {"hung-up terminal after SIGTERM", Input::HungUpTerminal, SIGTERM, SignalRecorded, SIGTERM},
+        {"hung-up terminal, SIGHUP ignored", Input::HungUpTerminal, 0, NothingRecorded, 0, true},
     };
     for (const auto& c : cases) {
         const int status = inChild([&c] {
@@ -150,6 +152,9 @@ TEST(Signals, EndOfInputEndsAsASignalWhenOneCameOrTheTerminalHungUp) {
             }
             if (c.input != Input::Terminal) {
                 close(ends[1]);  // the writer of the pipe, the master of the terminal
+            }
+            if (c.hangUpIgnored) {
+                signal(SIGHUP, SIG_IGN);
             }
             installSignalHandlers();
             if (c.received != 0) {
