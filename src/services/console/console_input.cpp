@@ -10,7 +10,8 @@ namespace {
 
 class KeyboardInput final : public ConsoleInput {
 public:
-    KeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause) : keyboard_(keyboard), pause_(pause) {}
+    KeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause, ConsoleScreen& screen)
+        : keyboard_(keyboard), pause_(pause), screen_(screen) {}
 
     std::optional<EntryKey> readKey() override {
         const std::optional<Key> key = keyboard_.readKey();
@@ -21,12 +22,17 @@ public:
     void waitForAnyKey() override {
         std::this_thread::sleep_for(pause_);
         keyboard_.discardTypeAhead();
-        (void)keyboard_.readKey();
+        // A change of the window's size is no key press.
+        for (auto key = keyboard_.readKey(); key && key->name == KeyName::WindowResized; key = keyboard_.readKey()) {
+            followWindowSize(screen_);
+            flushScreen(screen_);
+        }
     }
 
 private:
     Keyboard& keyboard_;
     std::chrono::milliseconds pause_;
+    ConsoleScreen& screen_;
 };
 
 class StreamInput : public ConsoleInput {
@@ -129,8 +135,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause) {
-    return std::make_unique<KeyboardInput>(keyboard, pause);
+std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause,
+                                                ConsoleScreen& screen) {
+    return std::make_unique<KeyboardInput>(keyboard, pause, screen);
 }
 
 std::unique_ptr<ConsoleInput> makeStreamInput(StandardStreams& streams) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "services/console/console_screen.h"
 #include "services/console/entry_keys.h"
 #include "services/console/standard_streams.h"
 #include "services/terminal/keyboard.h"
@@ -32,8 +33,10 @@ public:
     virtual bool fromScript() const { return false; }
 };
 
-/// Keys from `keyboard`; `pause` comes before the final key wait.
-std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause);
+/// Keys from `keyboard`; `pause` comes before the final key wait, in which `screen` follows
+/// the window's size.
+std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause,
+                                                ConsoleScreen& screen);
 /// The bytes of the standard input of `streams`; 13, 10 and 13 10 each end an answer. A UTF-8
 /// byte-order mark at the very start is skipped, as some editors write one.
 std::unique_ptr<ConsoleInput> makeStreamInput(StandardStreams& streams);

@@ -77,6 +77,7 @@ void handleKey(Console& console, EntryLine& line, EntryKey key) {
         case EntryAction::Bell: soundBell(console); return;
         case EntryAction::SwitchKeyLabels: switchKeyLabels(console); return;
         case EntryAction::FunctionKey: return;
+        case EntryAction::FitToWindow: console.echo->refit(line.text, line.cursor); return;
         default: break;
     }
     if (const EntryChange change = editEntry(line, key.action)) {

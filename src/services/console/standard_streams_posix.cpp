@@ -78,8 +78,9 @@ public:
             if (n == 1) {
                 return byte;
             }
-            // A signal that raced the end of the input still ends the run as a signal.
-            checkForSignal();
+            // A signal that raced the end of the input still ends the run as a signal, and so
+            // does a terminal that has hung up.
+            checkAtEndOfInput(input_);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
