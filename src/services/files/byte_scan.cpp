@@ -11,17 +11,10 @@ namespace renumber {
 
 namespace {
 
-constexpr char carriageReturn = 13;
-constexpr char lineFeed = 10;
-constexpr char endOfFileMark = 26;
-
 // Per byte value: 1 for the bytes special on any file, 2 for the end-of-file mark.
 constexpr std::array<unsigned char, 256> lineByteClass = [] {
     std::array<unsigned char, 256> classes{};
-    classes[0] = 1;
-    classes[static_cast<unsigned char>(lineFeed)] = 1;
-    classes[static_cast<unsigned char>(carriageReturn)] = 1;
-    classes[static_cast<unsigned char>(endOfFileMark)] = 2;
+    for (const char byte : lineBytes) classes[static_cast<unsigned char>(byte)] = byte == endOfFileMark ? 2 : 1;
     return classes;
 }();
 
