@@ -70,7 +70,11 @@ struct LineState {
     CounterText counter;
     bool follower;
     bool statementSeen = false;
-    std::size_t transferPosition = 0;  // of the latest statement line
+    // The latest statement line, whose transfer position is the one the pass state keeps: its
+    // rest and end in the old model file's block, and the size of its new number.
+    std::size_t lastRest = 0;
+    std::size_t lastEnd = 0;
+    std::size_t lastNumberSize = 0;
     std::uint64_t linesWritten;
     ReminderFlags flags;
 };
@@ -93,7 +97,14 @@ public:
           readable_(input.readable),
           outEnd_(output.bytes + output.capacity),
           places_(state.places),
-          sought_(wordsSought(state.reminders, state.places != nullptr)) {}
+          wantedRows_(rowsWanted(state.reminders, state.places != nullptr)),
+          sought_(wordsSought(wantedRows_ | 1u << line_rules::functionRow)) {}
+
+    // The transfer position of the statement line from `rest` to `end` after a new number of
+    // `numberSize` bytes, in this call's block.
+    std::size_t transferPositionOf(std::size_t rest, std::size_t end, std::size_t numberSize) const {
+        return line_rules::transferPosition(line_rules::wordsIn(in_ + rest, in_ + end), in_ + rest, numberSize);
+    }
 
     // Takes lines from `progress` on, within the bytes scanned up to `scannedEnd`, until one
     // goes on past them or is left to the line step.
@@ -133,7 +144,6 @@ public:
             }
             // A counter that would overflow leaves the line to the line step, which stops there.
             if (written == nullptr) break;
-            line.linesWritten += written != at.out ? 1 : 0;
             at.out = written;
             at.position = next;
         }
@@ -156,21 +166,28 @@ private:
         if (line.follower) {
             if (!line_rules::holdsStatementKeyword(bytes, length)) {
                 // A data line of a FUNCTION: copied without a number, less one leading blank.
+                ++line.linesWritten;
                 return write<isShort>(out, start + line_rules::dataLineSkip(bytes), end);
             }
             line.follower = false;
             state_.followerMode = false;
         }
         const byte_classes::LineStart first = byte_classes::lineStart(bytes);
-        if (line_rules::isCommentLine(first)) return write<isShort>(out, start, end);
+        if (line_rules::isCommentLine(first)) {
+            ++line.linesWritten;
+            return write<isShort>(out, start, end);
+        }
         // A statement line: the counter's text, then what follows the old number.
         const std::size_t rest = start + line_rules::oldNumberLength(bytes, first);
         std::memcpy(out, line.counter.bytes(), CounterText::room);
         const std::size_t numberSize = line.counter.size();
         if (!line.counter.advance()) return nullptr;
+        ++line.linesWritten;
         out += numberSize;
         line.statementSeen = true;
-        line.transferPosition = 0;
+        line.lastRest = rest;
+        line.lastEnd = end;
+        line.lastNumberSize = numberSize;
         // The places of the line itself; those of a long line beyond the first are looked up.
         starts &= isShort ? (std::uint64_t{1} << length) - 1 : (std::uint64_t{1} << LineBits::places) - 1;
         noteReminders<isShort>(start, starts, rest, end, numberSize, line);
@@ -215,16 +232,17 @@ private:
             }
         }
         if (found.words == 0) return;
-        const char* const restBytes = in_ + rest;
-        line.transferPosition = line_rules::transferPosition(found, restBytes, numberSize);
         if (line_rules::startsFollowerMode(found)) {
             line.follower = true;
             state_.followerMode = true;
         }
-        const ReminderFlags met = line_rules::remindersMet<isShort>(found, restBytes, lineEnd, numberSize);
+        // The words whose flags are set already need no second search, unless places are wanted.
+        found.words &= wantedRows_;
+        if (found.words == 0) return;
+        const ReminderFlags met = line_rules::remindersMet<isShort>(found, in_ + rest, lineEnd, numberSize);
         line.flags |= met;
         // The line's number in the new model file: the one this line is written as.
-        if (places_ != nullptr && met.any()) places_->note(line.linesWritten + 1, met);
+        if (places_ != nullptr && met.any()) places_->note(line.linesWritten, met);
     }
 
     // A quick look at the first place the scan marked, without a branch on whether there is
@@ -242,12 +260,21 @@ private:
         std::uint64_t mask = 0;
     };
 
-    static std::array<WordSought, reminderCount + 1> wordsSought(const ReminderFlags& flags, bool placesWanted) {
+    // The rows whose conditions are searched for: those whose flags are not set yet, or all of
+    // them when places are wanted. The words looked for are these and FUNCTION, which also
+    // starts follower mode.
+    static unsigned rowsWanted(const ReminderFlags& flags, bool placesWanted) {
+        unsigned rows = 0;
+        for (std::size_t row = 0; row < reminderCount; ++row) {
+            if (!flags.has(row) || placesWanted) rows |= 1u << row;
+        }
+        return rows;
+    }
+
+    static std::array<WordSought, reminderCount + 1> wordsSought(unsigned rows) {
         std::array<WordSought, reminderCount + 1> sought{};
         for (std::size_t row = 0; row < reminderCount; ++row) {
-            // A flag already set needs no more looking for, unless its places are wanted or
-            // the word does more than set it.
-            if (flags.has(row) && !placesWanted && row != line_rules::transferRow && row != line_rules::functionRow) continue;
+            if ((rows >> row & 1u) == 0) continue;
             const std::string_view word = reminderWords[row].word;
             sought[row] = {line_rules::detail::bytesOf(word), line_rules::detail::maskOfBytes(word.size())};
         }
@@ -261,6 +288,7 @@ private:
     const std::size_t readable_;
     char* const outEnd_;
     ReminderPlaces* const places_;
+    const unsigned wantedRows_;
     const std::array<WordSought, reminderCount + 1> sought_;
 };
 
@@ -275,7 +303,7 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     if (output.capacity - output.fill < shortLineRoom) return;
 
     WholeLineRun run(state, input, output);
-    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, false, 0, state.linesWritten,
+    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, false, 0, 0, 0, state.linesWritten,
                    ReminderFlags{}};
     Progress progress{input.position, output.bytes + output.fill};
     // The block is scanned a stretch at a time, each twice as long as the one before: the
@@ -293,7 +321,8 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     deliverInput(input, progress.position);
     storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
     state.lineCounter = line.counter.value();
-    if (line.statementSeen) state.transferPosition = line.transferPosition;
+    // Written for every statement line and kept for the latest only: worked out for that one.
+    if (line.statementSeen) state.transferPosition = run.transferPositionOf(line.lastRest, line.lastEnd, line.lastNumberSize);
     state.linesWritten = line.linesWritten;
     state.reminders |= line.flags;
 }

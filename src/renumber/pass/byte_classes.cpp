@@ -78,54 +78,72 @@ void classifyWordsWith(const char* at, std::size_t words, std::uint64_t* lineByt
 
 #if defined(RENUMBER_AVX2)
 
-// Thirty-two bytes at a time where the processor has the instructions for it. A byte's
-// classes are looked up by its two halves, each in a table of sixteen by a byte shuffle, and
-// the two answers anded: a class bit for each reminder word's first byte (and, apart, its
-// second), and one for each high half among the line bytes. A byte has the class exactly when
-// both of its halves do.
-struct NibbleTables {
-    std::array<char, 16> low{};
-    std::array<char, 16> high{};
-    constexpr void add(unsigned char byte, unsigned bit) {
-        low[byte & 15u] = static_cast<char>(low[byte & 15u] | (1u << bit));
-        high[byte >> 4] = static_cast<char>(high[byte >> 4] | (1u << bit));
-    }
+// Thirty-two bytes at a time where the processor has the instructions for it, each class
+// looked up by a byte shuffle of a table of sixteen instead of compared value by value.
+//
+// Line bytes by their low four bits (a byte with its top bit set looks up 0): the entry is the
+// line byte itself, so a byte is one exactly when it equals the entry it looks up; the other
+// entries hold a byte of other low bits, which equals no byte that looks it up. A line byte
+// whose low bits another has taken is compared apart.
+struct LineByteTable {
+    std::array<char, 16> entries{};
+    std::array<char, lineBytes.size()> apart{};
+    std::size_t apartCount = 0;
 };
-
-constexpr NibbleTables lineByteTables = [] {
-    NibbleTables tables;
-    // One bit for each high half: two line bytes that share it share the bit.
-    std::array<int, 16> bitOfHigh{};
-    bitOfHigh.fill(-1);
-    unsigned bits = 0;
+constexpr LineByteTable lineByteTable = [] {
+    LineByteTable table;
+    std::array<bool, 16> taken{};
+    for (unsigned i = 0; i < 16; ++i) table.entries[i] = static_cast<char>(i ^ 1u);
     for (const char lineByte : lineBytes) {
-        const auto byte = static_cast<unsigned char>(lineByte);
-        if (bitOfHigh[byte >> 4] < 0) bitOfHigh[byte >> 4] = static_cast<int>(bits++);
-        tables.add(byte, static_cast<unsigned>(bitOfHigh[byte >> 4]));
+        const unsigned low = static_cast<unsigned char>(lineByte) & 15u;
+        if (taken[low]) {
+            table.apart[table.apartCount++] = lineByte;
+        } else {
+            taken[low] = true;
+            table.entries[low] = lineByte;
+        }
     }
-    return tables;
+    return table;
 }();
 
-// A line byte's class bit stands for its high half, so a byte whose halves both hold bits of
-// the line bytes must be one of them: no false byte shares a bit of both halves.
-constexpr bool lineByteTablesAreExact() {
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        const bool looked = (lineByteTables.low[byte & 15u] & lineByteTables.high[byte >> 4]) != 0;
-        if (looked != isLineByte(static_cast<unsigned char>(byte))) return false;
-    }
-    return true;
+// The reminder words' first bytes by an index folded from a byte's bits, ((b >> s) ^ b) & 15,
+// for the first fold `s` under which the first bytes fall apart; the entry is the first byte,
+// and beside it the byte that must follow it. The other entries hold a byte of another index.
+constexpr unsigned foldedIndex(unsigned char byte, unsigned fold) {
+    return ((byte >> fold) ^ byte) & 15u;
 }
-static_assert(lineByteTablesAreExact());
-
-static_assert(reminderCount <= 8, "a class bit for each reminder word in a byte");
-constexpr NibbleTables firstByteTables = [] {
-    NibbleTables tables;
-    for (std::size_t row = 0; row < reminderCount; ++row) tables.add(static_cast<unsigned char>(reminderWords[row].word[0]), static_cast<unsigned>(row));
-    return tables;
+constexpr unsigned wordFold = [] {
+    for (unsigned fold = 1; fold <= 4; ++fold) {
+        std::array<bool, 16> taken{};
+        bool apart = true;
+        for (const ReminderWord& reminder : reminderWords) {
+            const unsigned index = foldedIndex(static_cast<unsigned char>(reminder.word[0]), fold);
+            apart = apart && !taken[index];
+            taken[index] = true;
+        }
+        if (apart) return fold;
+    }
+    return 0u;
 }();
-constexpr NibbleTables secondByteTables = [] {
-    NibbleTables tables;
-    for (std::size_t row = 0; row < reminderCount; ++row) tables.add(static_cast<unsigned char>(reminderWords[row].word[1]), static_cast<unsigned>(row));
+static_assert(wordFold != 0, "the first bytes of the reminder words must fall apart under one of the folds");
+
+struct WordTables {
+    std::array<char, 16> first{};
+    std::array<char, 16> second{};
+};
+constexpr WordTables wordTables = [] {
+    WordTables tables;
+    for (unsigned i = 0; i < 16; ++i) {
+        // A byte whose index is not i: it equals no byte that looks it up.
+        unsigned other = 0;
+        while (foldedIndex(static_cast<unsigned char>(other), wordFold) == i) ++other;
+        tables.first[i] = static_cast<char>(other);
+    }
+    for (const ReminderWord& reminder : reminderWords) {
+        const unsigned index = foldedIndex(static_cast<unsigned char>(reminder.word[0]), wordFold);
+        tables.first[index] = reminder.word[0];
+        tables.second[index] = reminder.word[1];
+    }
     return tables;
 }();
 
@@ -134,37 +152,29 @@ constexpr NibbleTables secondByteTables = [] {
 }
 
 struct Avx2Tables {
-    __m256i lineLow, lineHigh, firstLow, firstHigh, secondLow, secondHigh, lowHalf;
+    __m256i lineEntries, firsts, seconds, lowBits;
 };
 
 [[gnu::target("avx2")]] inline Avx2Tables avx2Tables() {
-    return {tableOf(lineByteTables.low),   tableOf(lineByteTables.high),   tableOf(firstByteTables.low),
-            tableOf(firstByteTables.high), tableOf(secondByteTables.low), tableOf(secondByteTables.high),
+    return {tableOf(lineByteTable.entries), tableOf(wordTables.first), tableOf(wordTables.second),
             _mm256_set1_epi8(15)};
-}
-
-[[gnu::target("avx2")]] inline __m256i classesOf(__m256i low, __m256i high, __m256i lowTable, __m256i highTable) {
-    return _mm256_and_si256(_mm256_shuffle_epi8(lowTable, low), _mm256_shuffle_epi8(highTable, high));
 }
 
 [[gnu::target("avx2")]] inline BlockWord blockWordAvx2(const char* at, const Avx2Tables& t) {
     BlockWord found{0, 0};
-    const __m256i zero = _mm256_setzero_si256();
     for (std::size_t i = 0; i < wordBytes; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i + 1));
-        const __m256i aLow = _mm256_and_si256(a, t.lowHalf);
-        const __m256i aHigh = _mm256_and_si256(_mm256_srli_epi16(a, 4), t.lowHalf);
-        const __m256i bLow = _mm256_and_si256(b, t.lowHalf);
-        const __m256i bHigh = _mm256_and_si256(_mm256_srli_epi16(b, 4), t.lowHalf);
-        const __m256i ends = classesOf(aLow, aHigh, t.lineLow, t.lineHigh);
-        const __m256i starts = _mm256_and_si256(classesOf(aLow, aHigh, t.firstLow, t.firstHigh),
-                                                classesOf(bLow, bHigh, t.secondLow, t.secondHigh));
-        // The bytes with no class bit, inverted.
-        const auto noEnd = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(ends, zero)));
-        const auto noStart = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(starts, zero)));
-        found.lineBytes |= std::uint64_t{~noEnd} << i;
-        found.wordStarts |= std::uint64_t{~noStart} << i;
+        __m256i ends = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(t.lineEntries, a), a);
+        for (std::size_t k = 0; k < lineByteTable.apartCount; ++k) {
+            ends = _mm256_or_si256(ends, _mm256_cmpeq_epi8(a, _mm256_set1_epi8(lineByteTable.apart[k])));
+        }
+        // The shift of sixteen-bit lanes moves a byte's neighbour only into bits the index drops.
+        const __m256i index = _mm256_and_si256(_mm256_xor_si256(a, _mm256_srli_epi16(a, wordFold)), t.lowBits);
+        const __m256i starts = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(t.firsts, index), a),
+                                                _mm256_cmpeq_epi8(_mm256_shuffle_epi8(t.seconds, index), b));
+        found.lineBytes |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(ends))} << i;
+        found.wordStarts |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(starts))} << i;
     }
     return found;
 }

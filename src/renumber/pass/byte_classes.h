@@ -30,6 +30,9 @@ struct KeywordPlaces {
     std::uint64_t pairs;
 };
 
+/// Also of the 64 places from `at`: the bytes a statement keyword is made of, upper-case
+/// letters, ";" and "*" (keywordBytes).
+
 /// One 64-byte word of a block: its bytes 13, 10, 0 and 26, and the places where a reminder
 /// word's first two bytes stand (the 65th byte is read for the last pair).
 struct BlockWord {
@@ -63,6 +66,15 @@ inline KeywordPlaces keywordPlaces(const char* at) {
         const auto c = static_cast<unsigned char>(at[i]);
         found.singles |= std::uint64_t{c == '*' || c == ';'} << i;
         found.pairs |= std::uint64_t{isUpperCase(c) && isUpperCase(static_cast<unsigned char>(at[i + 1]))} << i;
+    }
+    return found;
+}
+
+inline std::uint64_t keywordBytes(const char* at) {
+    std::uint64_t found = 0;
+    for (unsigned i = 0; i < 64; ++i) {
+        const auto c = static_cast<unsigned char>(at[i]);
+        found |= std::uint64_t{isUpperCase(c) || c == '*' || c == ';'} << i;
     }
     return found;
 }
@@ -121,6 +133,13 @@ template <typename Classify>
             places64(at, [](const char* p) { return _mm_and_si128(inRange(load(p), 'A', 26), inRange(load(p + 1), 'A', 26)); })};
 }
 
+[[gnu::always_inline]] inline std::uint64_t keywordBytes(const char* at) {
+    return places64(at, [](const char* p) {
+        const __m128i v = load(p);
+        return _mm_or_si128(inRange(v, 'A', 26), _mm_or_si128(equal(v, '*'), equal(v, ';')));
+    });
+}
+
 [[gnu::always_inline]] inline std::uint64_t placesOf(const char* at, char c) {
     return places64(at, [c](const char* p) { return equal(load(p), c); });
 }
@@ -142,6 +161,7 @@ namespace best = scalar;
 #endif
 
 // The forms the pass uses, the best this build has for a line's questions.
+using best::keywordBytes;
 using best::keywordPlaces;
 using best::lineStart;
 using best::pairPlacesOf;

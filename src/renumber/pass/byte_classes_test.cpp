@@ -41,6 +41,7 @@ TEST(ByteClasses, TheVectorFormsGiveWhatTheScalarFormGives) {
             ASSERT_EQ(vector.marks, plain.marks);
             ASSERT_EQ(sse2::keywordPlaces(p).singles, scalar::keywordPlaces(p).singles);
             ASSERT_EQ(sse2::keywordPlaces(p).pairs, scalar::keywordPlaces(p).pairs);
+            ASSERT_EQ(sse2::keywordBytes(p), scalar::keywordBytes(p));
             ASSERT_EQ(sse2::placesOf(p, '.'), scalar::placesOf(p, '.'));
             ASSERT_EQ(sse2::pairPlacesOf(p, 'R', 'N'), scalar::pairPlacesOf(p, 'R', 'N'));
             for (const Form form : {Form::Sse2, Form::Avx2}) {
@@ -55,6 +56,19 @@ TEST(ByteClasses, TheVectorFormsGiveWhatTheScalarFormGives) {
 #endif
 }
 
+// What a portable build is for: the scalar forms run everywhere, the block scan's too.
+TEST(ByteClasses, APortableBuildRunsTheScalarFormsOnly) {
+#if defined(RENUMBER_PORTABLE)
+    EXPECT_FALSE(processorHas(Form::Sse2));
+    EXPECT_FALSE(processorHas(Form::Avx2));
+#if defined(RENUMBER_SSE2)
+    ADD_FAILURE() << "the SSE2 forms are built";
+#endif
+#else
+    GTEST_SKIP() << "not a portable build";
+#endif
+}
+
 // The scalar form against the classes as the rules name them.
 TEST(ByteClasses, TheScalarFormMarksEachClass) {
     const std::string bytes = "12.5 *;AB c" + std::string(1, 13) + "RN" + std::string(48, 'x') + "RMQ";
@@ -66,6 +80,7 @@ TEST(ByteClasses, TheScalarFormMarksEachClass) {
     EXPECT_EQ(keywords.singles, (1u << 5) | (1u << 6));
     // "AB", "RN", "RM" and "MQ", the last over the edge.
     EXPECT_EQ(keywords.pairs, (1u << 7) | (1u << 12) | (std::uint64_t{3} << 62));
+    EXPECT_EQ(scalar::keywordBytes(bytes.data()) & 0x3FFF, (0b11u << 5) | (0b11u << 7) | (0b11u << 12));
     EXPECT_EQ(scalar::placesOf(bytes.data(), '.'), 1u << 2);
     EXPECT_EQ(scalar::pairPlacesOf(bytes.data(), 'R', 'N'), 1u << 12);
     const BlockWord word = scalar::blockWord(bytes.data());

@@ -58,8 +58,10 @@ inline constexpr std::size_t reach = 80;
 /// or one of the others where two upper-case letters begin.
 [[gnu::always_inline]] inline bool holdsStatementKeyword(const char* line, std::size_t length) {
     for (std::size_t at = 0; at < length; at += 64) {
-        const byte_classes::KeywordPlaces places = byte_classes::keywordPlaces(line + at);
         const std::uint64_t inLine = placesBefore(length - at);
+        // Most lines searched, a FUNCTION's data, hold none of the bytes of a keyword.
+        if ((byte_classes::keywordBytes(line + at) & inLine) == 0) continue;
+        const byte_classes::KeywordPlaces places = byte_classes::keywordPlaces(line + at);
         if ((places.singles & inLine) != 0) return true;
         for (std::uint64_t pairs = places.pairs & inLine; pairs != 0; pairs &= pairs - 1) {
             if (statementKeywordAt(line, length, at + static_cast<std::size_t>(std::countr_zero(pairs)))) return true;
@@ -139,6 +141,18 @@ template <bool oneWindow, std::size_t row>
         found.at[row] = here != 0 ? at : found.at[row];
         found.words |= here << row;
     });
+}
+
+/// The words found in a statement's rest, from `rest` to `end`, at the places the classifier
+/// marks, 64 at a time.
+inline WordsFound wordsIn(const char* rest, const char* end) {
+    WordsFound found;
+    for (const char* window = rest; window < end; window += 64) {
+        std::uint64_t starts = byte_classes::classifyWord(byte_classes::Form::Best, window).wordStarts &
+                               placesBefore(static_cast<std::size_t>(end - window));
+        for (; starts != 0; starts &= starts - 1) noteWordsAt(window + std::countr_zero(starts), end, found);
+    }
+    return found;
 }
 
 /// The reminders whose condition the statement meets, from the words found in its rest, which

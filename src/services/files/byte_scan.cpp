@@ -3,7 +3,7 @@
 #include <array>
 #include <bit>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(RENUMBER_PORTABLE)
 #include <emmintrin.h>
 #endif
 
@@ -26,7 +26,7 @@ std::size_t nextLineByteByTable(const char* block, std::size_t from, std::size_t
     return from;
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(RENUMBER_PORTABLE)
 
 // Sixteen bytes are compared with each special value at once; the bytes after the last whole
 // group of sixteen go through the table, so nothing beyond the block is read.
