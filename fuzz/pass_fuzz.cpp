@@ -77,31 +77,6 @@ struct ExpectedPass {
     Number lineCounter = 0;
 };
 
-// The reminders whose condition a rewritten statement line meets, by plain searches for each
-// row's word and the text that must follow it.
-ReminderFlags remindersOf(std::string_view written, bool& follower) {
-    ReminderFlags met;
-    for (std::size_t row = 0; row < reminderCount; ++row) {
-        const ReminderWord& reminder = reminderWords[row];
-        const std::size_t word = written.find(reminder.word);
-        if (word == std::string_view::npos) continue;
-        switch (reminder.followUpFrom) {
-            case FollowUpFrom::None: met.add(row); break;
-            case FollowUpFrom::TheWord:
-                if (written.find(reminder.followUp, word) != std::string_view::npos) met.add(row);
-                break;
-            case FollowUpFrom::Position:
-                if (written.size() >= reminder.position &&
-                    written.find(reminder.followUp, reminder.position - 1) != std::string_view::npos) {
-                    met.add(row);
-                }
-                break;
-        }
-        if (reminder.word == "FUNCTION") follower = true;
-    }
-    return met;
-}
-
 void stopWith(ExpectedPass& expected, ErrorCode code) {
     expected.stops = true;
     expected.code = code;
@@ -147,7 +122,8 @@ ExpectedPass expectedPass(const ModelLines& model, Number start, Number incremen
         counter = next;
         const std::string written = number.substr(1) + " " + std::string(rest);
         writeExpected(expected, written, lines);
-        const ReminderFlags met = remindersOf(written, follower);
+        const ReminderFlags met = remindersByPlainSearch(written);
+        if (written.find("FUNCTION") != std::string::npos) follower = true;
         expected.flags |= met;
         if (met.any()) expected.places.push_back({lines, met});
     }
