@@ -299,6 +299,9 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     checkForSignal();
     const InputBlock input = lendInputBlock(files, oldModelFile);
     if (input.position >= input.fill) return;
+    // A block that holds no line end from here, as blocks read a few bytes at a time mostly
+    // do, holds no whole line: not worth setting up for.
+    if (nextLineByte(input.bytes, input.position, input.fill, false) >= input.fill) return;
     const OutputBlock output = lendOutputBlock(files, newModelFile);
     if (output.capacity - output.fill < shortLineRoom) return;
 
