@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "renumber/pass/block_scan.h"
 #include "renumber/pass/byte_classes.h"
@@ -276,7 +275,7 @@ private:
         for (std::size_t row = 0; row < reminderCount; ++row) {
             if ((rows >> row & 1u) == 0) continue;
             const std::string_view word = reminderWords[row].word;
-            sought[row] = {line_rules::detail::bytesOf(word), line_rules::detail::maskOfBytes(word.size())};
+            sought[row] = {line_rules::bytesOf(word), line_rules::maskOfBytes(word.size())};
         }
         return sought;
     }
