@@ -88,23 +88,24 @@ void writeExpected(ExpectedPass& expected, std::string_view line, std::uint64_t&
     ++lines;
 }
 
-ExpectedPass expectedPass(const ModelLines& model, Number start, Number increment) {
+ExpectedPass expectedPass(std::string_view model, Number start, Number increment) {
     ExpectedPass expected;
     Number counter = start;
     bool follower = false;
     std::uint64_t lines = 0;  // written
-    for (const std::string& line : model.lines) {
-        if (line.empty()) continue;
+    // The lines one by one, none of them kept: false stops at a line the pass stops at.
+    const bool endsInTooLongLine = forEachModelLine(model, [&](std::string_view line) {
+        if (line.empty()) return true;
         if (follower) {
             if (!holdsKeyword(line)) {
-                writeExpected(expected, line.front() == ' ' ? std::string_view(line).substr(1) : line, lines);
-                continue;
+                writeExpected(expected, line.front() == ' ' ? line.substr(1) : line, lines);
+                return true;
             }
             follower = false;
         }
         if (isComment(line)) {
             writeExpected(expected, line, lines);
-            continue;
+            return true;
         }
         const std::string number{numberText(counter).view()};
         check(!number.empty() && (number.front() == ' ' || number.front() == '-'),
@@ -112,12 +113,12 @@ ExpectedPass expectedPass(const ModelLines& model, Number start, Number incremen
         const std::string_view rest = withoutOldNumber(line);
         if (number.size() + 1 + rest.size() > TextValue::maxLength) {
             stopWith(expected, ErrorCode::IllegalFunctionCall);
-            break;
+            return false;
         }
         const Number next = counter + increment;
         if (std::isinf(next)) {
             stopWith(expected, ErrorCode::Overflow);
-            break;
+            return false;
         }
         counter = next;
         const std::string written = number.substr(1) + " " + std::string(rest);
@@ -126,8 +127,9 @@ ExpectedPass expectedPass(const ModelLines& model, Number start, Number incremen
         if (written.find("FUNCTION") != std::string::npos) follower = true;
         expected.flags |= met;
         if (met.any()) expected.places.push_back({lines, met});
-    }
-    if (!expected.stops && model.endsInTooLongLine)
+        return true;
+    });
+    if (!expected.stops && endsInTooLongLine)
         stopWith(expected, ErrorCode::IllegalFunctionCall);
     expected.lineCounter = counter;
     return expected;
@@ -171,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As at the end of a run: every file closed, the output held for the new one passed on.
     closeAllFiles(service.files);
 
-    const ExpectedPass expected = expectedPass(splitModel(model), start, increment);
+    const ExpectedPass expected = expectedPass(model, start, increment);
     const std::string written = service.fileSystem.content(FileService::newModelName);
     check(written == expected.output, [&] { return firstDifference(written, expected.output); });
     check(stopped == expected.stops, stopped ? "the pass stopped on a model it can renumber"
