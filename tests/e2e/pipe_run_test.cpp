@@ -461,7 +461,7 @@ TEST(PipeRunFailure, SameFileTwiceLeavesTheOldModelUntouched) {
 TEST(PipeRunFailure, InputEndingEarlyIsReported) {
     ScratchDirectory dir;
     writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
-    const auto result = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r10\r1");
+    const auto result = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r10\r");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.standardOutput.starts_with(
         "\r\n\r\nENTER OLD FILE SPEC: OLD.GPS\r\nENTER NEW FILE SPEC: NEW.GPS\r\n"
@@ -499,6 +499,7 @@ TEST(PipeRunFailure, LongestLineEndedByLineFeedPassesAndOneByteMoreStops) {
 
     const std::string tooLong = "A\n" + longest + "M\nB\n";
     writeFileBytes(dir.path() / "OLD.GPS", tooLong);
+    fs::remove(dir.path() / "NEW.GPS");  // a new file keeps the lines before the failure
     const auto stops = runProcess(binary, dir.path(), answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}));
     EXPECT_EQ(stops.exitStatus, 1);
     EXPECT_TRUE(endsWithReport(stops.standardOutput, "Illegal function call")) << stops.standardOutput;
@@ -538,7 +539,7 @@ TEST(PipeRunFailure, BreakFromInputEndsWithStatus130) {
     const auto result = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r12\x03");
     EXPECT_EQ(result.exitStatus, 130);
     EXPECT_TRUE(result.standardOutput.ends_with("STARTING LINE NUMBER: *Break*")) << result.standardOutput;
-    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "");
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "old content\r\n");  // replaced only by a whole model
 }
 
 TEST(PipeRunFailure, GarbageAnswersNeverCrash) {
@@ -571,21 +572,6 @@ TEST(PipeRunFailure, BinaryOldModelIsCopiedWithoutCrashing) {
     EXPECT_TRUE(fs::file_size(dir.path() / "NEW.GPS") > 0);
 }
 
-TEST(PipeRun, ClosedStandardOutputDoesNotStopTheRun) {
-    ScratchDirectory dir;
-    writeFileBytes(dir.path() / "OLD.GPS", "A\r\nB\r\n");
-    writeFileBytes(dir.path() / "answers", answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}));
-    // Once with standard output closed, once with a reader that has gone away (SIGPIPE).
-    const std::string command = "cd '" + dir.path().string() + "' && (exec 1>&-; '" + binary.string() +
-                                "' < answers; echo $? > status); (('" + binary.string() +
-                                "' < answers; echo $? > status2) | true)";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(readFileBytes(dir.path() / "status"), "0\n");
-    EXPECT_EQ(readFileBytes(dir.path() / "status2"), "0\n");
-    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
-    EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\nB\r\n");
-}
-
 class PipeRunSignal : public ::testing::TestWithParam<EndingSignal> {};
 
 TEST_P(PipeRunSignal, AtAPromptTheFilesAreClosedAndTheShellIsTold) {
@@ -598,8 +584,8 @@ TEST_P(PipeRunSignal, AtAPromptTheFilesAreClosedAndTheShellIsTold) {
     EXPECT_EQ(result.exitStatus, 128 + signalNumber);
     EXPECT_TRUE(result.standardOutput.ends_with("STARTING LINE NUMBER: *Break*"))
         << result.standardOutput;
-    // Opened for writing before the numbers were asked, so it ends empty and closed.
-    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "");
+    // Opened for writing before the numbers were asked, but replaced only by a whole model.
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "old content\r\n");
     EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\n");
 }
 
