@@ -1,4 +1,4 @@
-#include "renumber/block_pass.h"
+#include "renumber/pass/block_pass.h"
 
 #include <algorithm>
 #include <array>
@@ -6,57 +6,56 @@
 #include <cstring>
 #include <string_view>
 
-#include "renumber/block_scan.h"
-#include "renumber/counter_text.h"
-#include "renumber/keyword_search.h"
-#include "renumber/line_bytes.h"
+#include "renumber/pass/block_scan.h"
+#include "renumber/pass/byte_classes.h"
+#include "renumber/pass/counter_text.h"
+#include "renumber/pass/line_rules.h"
 #include "services/errors/signals.h"
 #include "services/files/block_access.h"
+#include "services/files/byte_scan.h"
+#include "services/text/number_text.h"
 
 namespace renumber {
 
 namespace {
 
-using namespace line_bytes;
-
 constexpr int oldModelFile = 1;
 constexpr int newModelFile = 2;
-constexpr char carriageReturn = 13;
-constexpr char lineFeed = 10;
 
-// The longest number text is 13 bytes; a line up to this long is sure to fit with its new
-// number, and longer ones go to the line step, which stops the run where they do not.
-constexpr std::size_t longestWholeLine = TextValue::maxLength - 13 - 1;
+// A line up to this long is sure to fit with its new number, and longer ones go to the line
+// step, which stops the run where they do not.
+constexpr std::size_t longestWholeLine = TextValue::maxLength - longestNumberText - 1;
+// Short lines are copied as one piece of this many bytes.
+constexpr std::size_t shortCopy = 64;
 // Lines shorter than the places a look at the scan's bits gives, nearly all of them, are
 // copied as one piece of `shortCopy` bytes: their bytes and CR LF fit in it.
 constexpr std::size_t longestShortLine = LineBits::places - 1;
 static_assert(longestShortLine + 2 <= shortCopy);
 // The most a short line makes the loop write past its place in the new model file's block:
 // the counter's text stored whole, then the copy after the longest number text.
-constexpr std::size_t shortLineRoom = 13 + shortCopy;
-// And how far past a line's end it may read in the old model file's block: the 80 bytes from
-// its start that the keyword search may look at, and the 64 and one of a search for "RN" that
-// may begin 6 bytes past the end; the rest reads less.
-constexpr std::size_t shortLineReach = 80;
-static_assert(shortLineReach >= 6 + shortCopy + 1);
+constexpr std::size_t shortLineRoom = longestNumberText + shortCopy;
+// And how far past a line's end the rules may read in the old model file's block.
+constexpr std::size_t shortLineReach = line_rules::reach;
 
 // The first stretch of a block scanned in a call; see renumberWholeLines.
 constexpr std::size_t firstStretch = 1024;
 
-constexpr std::string_view rmultWord = "RMULT";
-constexpr std::string_view variableWord = "VARIABLE";
-constexpr std::string_view transferWord = "TRANSFER";
-constexpr std::string_view functionWord = "FUNCTION";
-// "RN" counts only from position 8 of the rewritten line, number included.
-constexpr std::size_t randomSearchStart = 8;
+// The row of the reminder word that a place marked by the scan may begin, from its first
+// byte; reminderCount for a byte that begins none.
+constexpr std::array<std::uint8_t, 256> rowOfFirstByte = [] {
+    std::array<std::uint8_t, 256> rows{};
+    rows.fill(static_cast<std::uint8_t>(reminderCount));
+    for (std::size_t row = 0; row < reminderCount; ++row) {
+        rows[static_cast<unsigned char>(reminderWords[row].word.front())] = static_cast<std::uint8_t>(row);
+    }
+    return rows;
+}();
 
-// An index for the reminder word that a place marked by the scan may begin, from its first
-// byte: "R", "V", "T" and "F" give four different ones.
-constexpr unsigned wordIndex(unsigned char first) {
-    return ((first >> 1) & 3u) | ((first >> 2) & 4u);
+[[gnu::always_inline]] inline std::uint64_t load64(const char* at) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
 }
-static_assert(wordIndex('R') != wordIndex('V') && wordIndex('R') != wordIndex('T') && wordIndex('R') != wordIndex('F') &&
-              wordIndex('V') != wordIndex('T') && wordIndex('V') != wordIndex('F') && wordIndex('T') != wordIndex('F'));
 
 // Where the lines of one call got to, in both blocks.
 struct Progress {
@@ -70,20 +69,13 @@ struct LineState {
     CounterText counter;
     bool follower;
     bool statementSeen = false;
-    std::size_t transferPosition = 0;  // of the latest statement line
-    bool randomFunction = false;
-    bool fractionalTransfer = false;
-    bool variable = false;
-    bool rmult = false;
-};
-
-// What the reminder search found in one statement line.
-struct Found {
-    std::size_t transfer = 0;
-    bool transferFound = false;
-    bool function = false;
-    bool variable = false;
-    bool rmult = false;
+    // The latest statement line, whose transfer position is the one the pass state keeps: its
+    // rest and end in the old model file's block, and the size of its new number.
+    std::size_t lastRest = 0;
+    std::size_t lastEnd = 0;
+    std::size_t lastNumberSize = 0;
+    std::uint64_t linesWritten;
+    ReminderFlags flags;
 };
 
 // Why the lines of a stretch stopped.
@@ -103,7 +95,15 @@ public:
           fill_(input.fill),
           readable_(input.readable),
           outEnd_(output.bytes + output.capacity),
-          sought_(wordsSought(state.reminders)) {}
+          places_(state.places),
+          wantedRows_(rowsWanted(state.reminders, state.places != nullptr)),
+          sought_(wordsSought(wantedRows_ | 1u << line_rules::functionRow)) {}
+
+    // The transfer position of the statement line from `rest` to `end` after a new number of
+    // `numberSize` bytes, in this call's block.
+    std::size_t transferPositionOf(std::size_t rest, std::size_t end, std::size_t numberSize) const {
+        return line_rules::transferPosition(line_rules::wordsIn(in_ + rest, in_ + end), in_ + rest, numberSize);
+    }
 
     // Takes lines from `progress` on, within the bytes scanned up to `scannedEnd`, until one
     // goes on past them or is left to the line step.
@@ -163,26 +163,30 @@ private:
         if (length == 0) return out;  // an empty line: nothing, and follower mode stays as it is
         const char* bytes = in_ + start;
         if (line.follower) {
-            const bool holds = isShort ? mayHoldKeywordShort(bytes, length) && holdsKeywordInPlace(bytes, length)
-                                       : mayHoldKeyword(bytes, length, readable_ - start) &&
-                                             holdsKeywordQuickly(std::string_view(bytes, length));
-            if (!holds) {
+            if (!line_rules::holdsStatementKeyword(bytes, length)) {
                 // A data line of a FUNCTION: copied without a number, less one leading blank.
-                return write<isShort>(out, start + (bytes[0] == ' ' ? 1 : 0), end);
+                ++line.linesWritten;
+                return write<isShort>(out, start + line_rules::dataLineSkip(bytes), end);
             }
             line.follower = false;
             state_.followerMode = false;
         }
-        const LineStart first = lineStart(bytes);
-        if (isCommentLine(first)) return write<isShort>(out, start, end);
+        const byte_classes::LineStart first = byte_classes::lineStart(bytes);
+        if (line_rules::isCommentLine(first)) {
+            ++line.linesWritten;
+            return write<isShort>(out, start, end);
+        }
         // A statement line: the counter's text, then what follows the old number.
-        const std::size_t rest = start + oldNumberLength(bytes, first);
+        const std::size_t rest = start + line_rules::oldNumberLength(bytes, first);
         std::memcpy(out, line.counter.bytes(), CounterText::room);
         const std::size_t numberSize = line.counter.size();
         if (!line.counter.advance()) return nullptr;
+        ++line.linesWritten;
         out += numberSize;
         line.statementSeen = true;
-        line.transferPosition = 0;
+        line.lastRest = rest;
+        line.lastEnd = end;
+        line.lastNumberSize = numberSize;
         // The places of the line itself; those of a long line beyond the first are looked up.
         starts &= isShort ? (std::uint64_t{1} << length) - 1 : (std::uint64_t{1} << LineBits::places) - 1;
         noteReminders<isShort>(start, starts, rest, end, numberSize, line);
@@ -195,7 +199,7 @@ private:
     char* write(char* out, std::size_t from, std::size_t end) const {
         const std::size_t length = end - from;
         if (isShort) {
-            copyShort(out, in_ + from);
+            byte_classes::copy64(out, in_ + from);
         } else {
             std::memcpy(out, in_ + from, length);
         }
@@ -207,23 +211,37 @@ private:
     // The reminder search on the rewritten statement line, whose rest starts after
     // `numberSize` bytes. The scan marked where the words may begin: `starts` for the first
     // places from `start`, looked up beyond them. The old number holds none of the bytes sought,
-    // so every place lies in the rest. The bytes up to 16 past `end` may be read.
+    // so every place lies in the rest.
     template <bool isShort>
     void noteReminders(std::size_t start, std::uint64_t starts, std::size_t rest, std::size_t end,
                        std::size_t numberSize, LineState& line) {
         if (isShort && !worthASearch(start, starts)) return;
-        Found found;
+        line_rules::WordsFound found;
+        const char* const lineEnd = in_ + end;
         for (; starts != 0; starts &= starts - 1) {
-            noteWordAt(start + static_cast<std::size_t>(std::countr_zero(starts)), end, found);
+            line_rules::noteWordsAt(in_ + start + static_cast<std::size_t>(std::countr_zero(starts)), lineEnd, found);
         }
         if (!isShort) {
-            for (std::size_t at = start + LineBits::places; at < end; ++at) {
-                if (scanned_->wordStartAt(at)) noteWordAt(at, end, found);
+            // A long line's further places, a look at the scan's bits at a time.
+            for (std::size_t from = start + LineBits::places; from < end; from += LineBits::places) {
+                std::uint64_t more = scanned_->wordStartsFrom(from) & line_rules::placesBefore(std::min(end - from, LineBits::places));
+                for (; more != 0; more &= more - 1) {
+                    line_rules::noteWordsAt(in_ + from + static_cast<std::size_t>(std::countr_zero(more)), lineEnd, found);
+                }
             }
         }
-        line.variable |= found.variable;
-        line.rmult |= found.rmult;
-        if (found.transferFound | found.function) noteFollowUps<isShort>(found, rest, end, numberSize, line);
+        if (found.words == 0) return;
+        if (line_rules::startsFollowerMode(found)) {
+            line.follower = true;
+            state_.followerMode = true;
+        }
+        // The words whose flags are set already need no second search, unless places are wanted.
+        found.words &= wantedRows_;
+        if (found.words == 0) return;
+        const ReminderFlags met = line_rules::remindersMet<isShort>(found, in_ + rest, lineEnd, numberSize);
+        line.flags |= met;
+        // The line's number in the new model file: the one this line is written as.
+        if (places_ != nullptr && met.any()) places_->note(line.linesWritten, met);
     }
 
     // A quick look at the first place the scan marked, without a branch on whether there is
@@ -231,7 +249,7 @@ private:
     // is set already, and then there is nothing to search for, unless more places follow.
     bool worthASearch(std::size_t start, std::uint64_t starts) const {
         const std::uint64_t bytes = load64(in_ + start + static_cast<std::size_t>(std::countr_zero(starts | std::uint64_t{1} << 63)));
-        const WordSought& word = sought_[wordIndex(static_cast<unsigned char>(bytes))];
+        const WordSought& word = sought_[rowOfFirstByte[static_cast<unsigned char>(bytes)]];
         return ((bytes & word.mask) == word.bytes) | ((starts & (starts - 1)) != 0);
     }
 
@@ -241,47 +259,25 @@ private:
         std::uint64_t mask = 0;
     };
 
-    static std::array<WordSought, 8> wordsSought(const ReminderFlags& flags) {
-        std::array<WordSought, 8> sought{};
-        sought[wordIndex('T')] = {bytesOf<8>(transferWord), ~std::uint64_t{0}};
-        sought[wordIndex('F')] = {bytesOf<8>(functionWord), ~std::uint64_t{0}};
-        // Flags already set need no more looking for.
-        if (!flags.variable) sought[wordIndex('V')] = {bytesOf<8>(variableWord), ~std::uint64_t{0}};
-        if (!flags.rmult) sought[wordIndex('R')] = {bytesOf<5>(rmultWord), 0xFF'FFFF'FFFFu};
+    // The rows whose conditions are searched for: those whose flags are not set yet, or all of
+    // them when places are wanted. The words looked for are these and FUNCTION, which also
+    // starts follower mode.
+    static unsigned rowsWanted(const ReminderFlags& flags, bool placesWanted) {
+        unsigned rows = 0;
+        for (std::size_t row = 0; row < reminderCount; ++row) {
+            if (!flags.has(row) || placesWanted) rows |= 1u << row;
+        }
+        return rows;
+    }
+
+    static std::array<WordSought, reminderCount + 1> wordsSought(unsigned rows) {
+        std::array<WordSought, reminderCount + 1> sought{};
+        for (std::size_t row = 0; row < reminderCount; ++row) {
+            if ((rows >> row & 1u) == 0) continue;
+            const std::string_view word = reminderWords[row].word;
+            sought[row] = {line_rules::bytesOf(word), line_rules::maskOfBytes(word.size())};
+        }
         return sought;
-    }
-
-    // A TRANSFER or FUNCTION asks for one more search.
-    template <bool isShort>
-    void noteFollowUps(const Found& found, std::size_t rest, std::size_t end, std::size_t numberSize,
-                       LineState& line) {
-        if (found.transferFound) {
-            line.transferPosition = numberSize + (found.transfer - rest) + 1;
-            const char* from = in_ + found.transfer;
-            line.fractionalTransfer |= isShort ? holdsByteShort(from, in_ + end, '.') : holdsByte(from, in_ + end, '.');
-        }
-        if (found.function) {
-            const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
-            const char* from = in_ + rest + skip;
-            line.randomFunction |= isShort ? holdsPairShort(from, in_ + end, 'R', 'N') : holdsPair(from, in_ + end, 'R', 'N');
-            line.follower = true;
-            state_.followerMode = true;
-        }
-    }
-
-    // Which reminder word stands at `at`, where the scan saw its first two bytes, if any. No
-    // branch decides which: what a line holds is anyone's guess. The 8 bytes at `at` may be read.
-    void noteWordAt(std::size_t at, std::size_t end, Found& found) const {
-        const std::uint64_t bytes = load64(in_ + at);
-        const std::size_t room = end - at;
-        const bool fits = room >= 8;
-        const bool rmultFits = room >= rmultWord.size();
-        found.rmult |= rmultFits & ((bytes & 0xFF'FFFF'FFFFu) == bytesOf<5>(rmultWord));
-        found.variable |= fits & (bytes == bytesOf<8>(variableWord));
-        found.function |= fits & (bytes == bytesOf<8>(functionWord));
-        const bool transfer = fits & (bytes == bytesOf<8>(transferWord)) & !found.transferFound;
-        found.transfer = transfer ? at : found.transfer;
-        found.transferFound |= transfer;
     }
 
     const ScannedBlock* scanned_ = nullptr;
@@ -290,7 +286,9 @@ private:
     const std::size_t fill_;
     const std::size_t readable_;
     char* const outEnd_;
-    const std::array<WordSought, 8> sought_;
+    ReminderPlaces* const places_;
+    const unsigned wantedRows_;
+    const std::array<WordSought, reminderCount + 1> sought_;
 };
 
 }  // namespace
@@ -300,11 +298,15 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     checkForSignal();
     const InputBlock input = lendInputBlock(files, oldModelFile);
     if (input.position >= input.fill) return;
+    // A block that holds no line end from here, as blocks read a few bytes at a time mostly
+    // do, holds no whole line: not worth setting up for.
+    if (nextLineByte(input.bytes, input.position, input.fill, false) >= input.fill) return;
     const OutputBlock output = lendOutputBlock(files, newModelFile);
     if (output.capacity - output.fill < shortLineRoom) return;
 
     WholeLineRun run(state, input, output);
-    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode};
+    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, false, 0, 0, 0, state.linesWritten,
+                   ReminderFlags{}};
     Progress progress{input.position, output.bytes + output.fill};
     // The block is scanned a stretch at a time, each twice as long as the one before: the
     // first is short, since the line step may need the next line again soon.
@@ -321,12 +323,10 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     deliverInput(input, progress.position);
     storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
     state.lineCounter = line.counter.value();
-    if (line.statementSeen) state.transferPosition = line.transferPosition;
-    ReminderFlags& flags = state.reminders;
-    if (line.randomFunction) flags.randomFunction = true;
-    if (line.fractionalTransfer) flags.fractionalTransfer = true;
-    if (line.variable) flags.variable = true;
-    if (line.rmult) flags.rmult = true;
+    // Written for every statement line and kept for the latest only: worked out for that one.
+    if (line.statementSeen) state.transferPosition = run.transferPositionOf(line.lastRest, line.lastEnd, line.lastNumberSize);
+    state.linesWritten = line.linesWritten;
+    state.reminders |= line.flags;
 }
 
 }  // namespace renumber

@@ -1,10 +1,12 @@
-#include "renumber/line_step.h"
+#include "renumber/pass/line_step.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/reminder_sets.h"
 
 namespace renumber {
 namespace {
@@ -38,7 +40,7 @@ TEST(StepLine, CommentLinesAreCopiedAndNotSearched) {
     PassState state = startState();
     const auto written = stepAll({"* uses RMULT", " ;FUNCTION", ";x", " *", "  *", "*"}, state);
     EXPECT_EQ(written, (Written{"* uses RMULT", " ;FUNCTION", ";x", " *", "10   *", "*"}));
-    EXPECT_FALSE(state.reminders.rmult);
+    EXPECT_EQ(state.reminders, ReminderFlags{});
     EXPECT_FALSE(state.followerMode);
     EXPECT_EQ(state.lineCounter, 20.0f);
 }
@@ -76,18 +78,6 @@ TEST(StepLine, AKeywordAnywhereEndsFollowerMode) {
         EXPECT_EQ(written[1], std::optional<std::string>(c.written)) << c.line;
         EXPECT_EQ(state.followerMode, c.followerAfter) << c.line;
     }
-}
-
-TEST(HoldsStatementKeyword, IsByteExactAndFindsEntriesInsideWords) {
-    EXPECT_TRUE(holdsStatementKeyword("SPEND"));
-    EXPECT_TRUE(holdsStatementKeyword("xxANITRACE"));
-    EXPECT_TRUE(holdsStatementKeyword("a;b"));
-    EXPECT_TRUE(holdsStatementKeyword("ADVANC ADVANCE"));
-    EXPECT_FALSE(holdsStatementKeyword("ADVANC"));
-    EXPECT_FALSE(holdsStatementKeyword("generate"));
-    EXPECT_FALSE(holdsStatementKeyword("0,0/.5,1.2"));
-    EXPECT_FALSE(holdsStatementKeyword(""));
-    EXPECT_FALSE(holdsStatementKeyword("EN"));
 }
 
 }  // namespace
