@@ -1,0 +1,458 @@
+// The batch form through the real binary: the same new model as the dialogue writes, the
+// report lines, "-" both ways, every refusal and failure with its line and status, and a
+// terminal that is left alone.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/process_runner.h"
+
+namespace renumber::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path binary{RENUMBER_BINARY_PATH};
+const fs::path edgeModelMaker{RENUMBER_EDGE_MODEL_PATH};
+const std::string compatibility = "Please Set the ZELTRAN Compatibility Setting.";
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool runShell(const fs::path& dir, const std::string& command) {
+    return std::system(("cd " + quoted(dir.string()) + " && " + command).c_str()) == 0;
+}
+
+struct BatchResult {
+    std::string standardOutput;
+    std::string standardError;
+    int status = -1;
+};
+
+// `renumber ARGUMENTS` in `dir` as the shell reads the arguments, standard input from
+// `input` (a shell redirection or pipe, "< /dev/null" by default).
+BatchResult runBatch(const ScratchDirectory& dir, const std::string& arguments,
+                     const std::string& input = "< /dev/null") {
+    const std::string command = "{ " + quoted(binary.string()) + " " + arguments + " " + input +
+                                " > batch.out 2> batch.err; echo $? > batch.status; }";
+    if (!runShell(dir.path(), command)) throw std::runtime_error("the shell failed");
+    BatchResult result{readFileBytes(dir.path() / "batch.out"), readFileBytes(dir.path() / "batch.err"),
+                       std::stoi(readFileBytes(dir.path() / "batch.status"))};
+    for (const char* name : {"batch.out", "batch.err", "batch.status"}) fs::remove(dir.path() / name);
+    return result;
+}
+
+// The new model the dialogue writes for the same answers.
+std::string dialogueModel(const std::string& oldModel, const std::string& start, const std::string& increment) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", oldModel);
+    const ProcessResult result = runProcess(binary, dir.path(), answers({"OLD.GPS", "NEW.GPS", start, increment, ""}));
+    if (result.exitStatus != 0) throw std::runtime_error("the dialogue failed: " + result.standardOutput);
+    return readFileBytes(dir.path() / "NEW.GPS");
+}
+
+std::vector<std::string> filesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string readmeModel =
+    "* Barber shop\n100 GENERATE 18,6\n110  QUEUE CHAIR\n TIM FUNCTION RN1,C3\n 0,0/.5,.7/1,3\n"
+    "120 SEIZE BARB\n\n130 TRANSFER .25,,AWAY\n140 TERMINATE 1\n";
+
+// Every reminder, several times, alone and together on one line, and lines that come close.
+const std::string everyReminderModel =
+    "* RMULT in a comment sets nothing\r\n"
+    "RMULT 377,8779\r\n"
+    " TIM FUNCTION RN1,C3\r\n"
+    " 0,0/.5,.7/1,3\r\n"
+    "V1 VARIABLE X1+5*Q2\r\n"
+    "10 TRANSFER .25,,AWAY\r\n"
+    "20 TRANSFER BOTH,A,B\r\n"
+    "TURN FUNCTION X,D2\r\n"
+    "1,2\r\n"
+    "X FVARIABLE 2\r\n"
+    "BV BVARIABLE 1 ; RMULT here too\r\n"
+    "G FUNCTION RN2,D3 TRANSFER .5 VARIABLE RMULT\r\n"
+    ".1,2/.9,3\r\n"
+    "1.5 TRANSFER ,NEXT\r\n"
+    "A TRANSFER ,B ;SEE 2.1\r\n"
+    "rmult function variable transfer .5\r\n"
+    "RMULT 1,2\r\n"
+    "\r\n"
+    "H FUNCTION RN3,C2\r\n"
+    "0,1/1,2\r\n"
+    "SEIZE X\r\n";
+
+std::string edgeModel() {
+    ScratchDirectory dir;
+    const fs::path model = dir.path() / "EDGE.GPS";
+    if (!runShell(dir.path(), quoted(edgeModelMaker.string()) + " " + quoted(model.string()) + " > /dev/null")) {
+        throw std::runtime_error("make_edge_model failed");
+    }
+    return readFileBytes(model);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same new model as the dialogue, through files and through "-" both ways.
+
+struct SameModelCase {
+    const char* name;
+    std::string start;
+    std::string increment;
+};
+
+TEST(BatchRun, WritesTheNewModelTheDialogueWrites) {
+    const std::vector<std::pair<const char*, std::string>> models = {
+        {"readme", readmeModel}, {"every reminder", everyReminderModel}, {"edges", edgeModel()}};
+    const SameModelCase numbers[] = {{"default", "10", "10"}, {"fractions", "1.5", ".25"},
+                                     {"down", "&H1F", "-3"}, {"exponent", "9999990", "5"}};
+    for (const auto& [name, model] : models) {
+        for (const SameModelCase& n : numbers) {
+            SCOPED_TRACE(std::string(name) + ", " + n.name);
+            const std::string expected = dialogueModel(model, n.start, n.increment);
+            ScratchDirectory dir;
+            writeFileBytes(dir.path() / "OLD.GPS", model);
+            const std::string options = "-s " + quoted(n.start) + " --increment=" + quoted(n.increment) + " -q";
+            const BatchResult files = runBatch(dir, options + " OLD.GPS NEW.GPS");
+            EXPECT_EQ(files.status, 0) << files.standardError;
+            EXPECT_EQ(files.standardError, "");
+            EXPECT_TRUE(readFileBytes(dir.path() / "NEW.GPS") == expected);
+            const BatchResult fromInput = runBatch(dir, options + " - PIPED.GPS", "< OLD.GPS");
+            EXPECT_EQ(fromInput.status, 0) << fromInput.standardError;
+            EXPECT_TRUE(readFileBytes(dir.path() / "PIPED.GPS") == expected);
+            const BatchResult throughPipes = runBatch(dir, options + " - -", "< OLD.GPS 2> /dev/null | cat");
+            EXPECT_EQ(throughPipes.status, 0) << throughPipes.standardError;
+            EXPECT_TRUE(throughPipes.standardOutput == expected);
+            EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), model);
+        }
+    }
+}
+
+TEST(BatchRun, TheDefaultsAreTenAndTen) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "BARBER.GPS", readmeModel);
+    const BatchResult result = runBatch(dir, "BARBER.GPS BARBER2.GPS");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(readFileBytes(dir.path() / "BARBER2.GPS"),
+              "* Barber shop\r\n10 GENERATE 18,6\r\n20 QUEUE CHAIR\r\n30  TIM FUNCTION RN1,C3\r\n"
+              "0,0/.5,.7/1,3\r\n40 SEIZE BARB\r\n50 TRANSFER .25,,AWAY\r\n60 TERMINATE 1\r\n");
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_TRUE(result.standardOutput.ends_with("BARBER2.GPS: " + compatibility + "\n")) << result.standardOutput;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where the report goes, the line always given, --quiet, and the warning about bytes 0.
+
+TEST(BatchRun, TheReportGoesToStandardOutputOrToStandardErrorWhenTheModelDoes) {
+    struct Case {
+        const char* operands;
+        const char* input;
+        bool modelOnStandardOutput;
+        std::string reportName;
+    };
+    const Case cases[] = {
+        {"OLD.GPS NEW.GPS", "< /dev/null", false, "NEW.GPS"},
+        {"- NEW.GPS", "< OLD.GPS", false, "NEW.GPS"},
+        {"OLD.GPS -", "< /dev/null", true, "-"},
+        {"- -", "< OLD.GPS", true, "-"},
+        {"OLD.GPS cons:", "< /dev/null", true, "cons:"},
+        {"OLD.GPS SCRN:", "< /dev/null", true, "SCRN:"},
+        {"-- OLD.GPS -", "< /dev/null", true, "-"},
+    };
+    const std::string model = "10 SEIZE A\n20 RELEASE A\n";
+    const std::string newModel = "10 SEIZE A\r\n20 RELEASE A\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operands);
+        ScratchDirectory dir;
+        writeFileBytes(dir.path() / "OLD.GPS", model);
+        const BatchResult result = runBatch(dir, c.operands, c.input);
+        EXPECT_EQ(result.status, 0);
+        const std::string report = c.reportName + ": " + compatibility + "\n";
+        if (c.modelOnStandardOutput) {
+            EXPECT_EQ(result.standardOutput, newModel);
+            EXPECT_EQ(result.standardError, report);
+        } else {
+            EXPECT_EQ(result.standardOutput, report);
+            EXPECT_EQ(result.standardError, "");
+            EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), newModel);
+        }
+        EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), model);
+    }
+}
+
+TEST(BatchRun, BytesZeroAreCountedAndWarnedOfEvenWhenQuiet) {
+    struct Case {
+        std::string model;
+        const char* options;
+        std::string report;
+    };
+    const std::string binaryLike("\x7f" "ELF\0\0\0\x01\n10 A\0B\r\n\0", 18);
+    const Case cases[] = {
+        {binaryLike, "", "OLD.GPS: warning: 5 bytes 0 dropped; this may not be a text model\nNEW.GPS: " + compatibility + "\n"},
+        {binaryLike, "-q", "OLD.GPS: warning: 5 bytes 0 dropped; this may not be a text model\n"},
+        {std::string("A\0\n", 3), "", "OLD.GPS: warning: 1 byte 0 dropped; this may not be a text model\nNEW.GPS: " + compatibility + "\n"},
+        // Nothing after the end-of-file mark is read, so its bytes 0 are not counted.
+        {std::string("A\n\x1a\0\0", 5), "", "NEW.GPS: " + compatibility + "\n"},
+        {"A\n", "--quiet", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ScratchDirectory dir;
+        writeFileBytes(dir.path() / "OLD.GPS", c.model);
+        const BatchResult result = runBatch(dir, std::string(c.options) + " OLD.GPS NEW.GPS");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.standardOutput, c.report);
+        EXPECT_EQ(result.standardError, "");
+    }
+    // A long binary file: the count goes past what one block holds.
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", std::string(600000, '\0') + "A\n");
+    const BatchResult result = runBatch(dir, "- NEW.GPS", "< OLD.GPS");
+    EXPECT_EQ(result.standardOutput, "-: warning: 600000 bytes 0 dropped; this may not be a text model\nNEW.GPS: " +
+                                         compatibility + "\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refusals of the command line: status 2, one line or the usage hint, nothing touched.
+
+TEST(BatchRun, RefusedArgumentsTouchNothing) {
+    const std::string tryHelp = "Try 'renumber --help' for more information.\n";
+    const std::string usageHint = "Usage: renumber [-s NUMBER] [-i NUMBER] [-q] OLD NEW\n" + tryHelp;
+    struct Case {
+        std::string arguments;  // as the shell reads them
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"OLD.GPS", "renumber: missing NEW model file after 'OLD.GPS'\n" + usageHint},
+        {"''", "renumber: missing NEW model file after ''\n" + usageHint},
+        {"OLD.GPS NEW.GPS X.GPS", "renumber: extra operand 'X.GPS'\n" + usageHint},
+        {"-q", "renumber: missing OLD and NEW model files\n" + usageHint},
+        {"\"$(printf '\\033[2J\\377\\001')\"", "renumber: missing NEW model file after '\\x1B[2J\\xFF\\x01'\n" + usageHint},
+        {"-s 10 --start 20 OLD.GPS NEW.GPS", "renumber: option '--start' given twice\n"},
+        {"-q --quiet OLD.GPS NEW.GPS", "renumber: option '--quiet' given twice\n"},
+        {"-s '' OLD.GPS NEW.GPS", "renumber: option '-s': invalid NUMBER '' (empty)\n"},
+        {"--increment= OLD.GPS NEW.GPS", "renumber: option '--increment': invalid NUMBER '' (empty)\n"},
+        {"-s \"$(printf '1\\0332')\" OLD.GPS NEW.GPS", "renumber: option '-s': invalid NUMBER '1\\x1B2'\n"},
+        {"-i 1E400 OLD.GPS NEW.GPS", "renumber: option '-i': invalid NUMBER '1E400' (Overflow)\n"},
+        {"-i 1.5% OLD.GPS NEW.GPS", "renumber: option '-i': invalid NUMBER '1.5%' (Type mismatch)\n"},
+        {"-s 1,000 OLD.GPS NEW.GPS", "renumber: option '-s': invalid NUMBER '1,000'\n"},
+        {"OLD.GPS NEW.GPS -s", "renumber: option '-s' needs a NUMBER\n"},
+        {"--quiet=1 OLD.GPS NEW.GPS", "renumber: option '--quiet' takes no value\n"},
+        {"-x OLD.GPS NEW.GPS", "renumber: unknown option '-x'\n" + tryHelp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ScratchDirectory dir;
+        writeFileBytes(dir.path() / "OLD.GPS", "10 A\n");
+        writeFileBytes(dir.path() / "NEW.GPS", "keep\r\n");
+        const BatchResult result = runBatch(dir, c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.standardError, c.refusal);
+        EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "keep\r\n");
+        EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"NEW.GPS", "OLD.GPS"}));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures: one line "renumber: SPEC: MESSAGE" on standard error, status 1.
+
+void prepareFailureFiles(const ScratchDirectory& dir) {
+    writeFileBytes(dir.path() / "OLD.GPS", "SEIZE A\nRELEASE A\n");
+    writeFileBytes(dir.path() / "LONG.GPS", "A\n" + std::string(32767, 'A') + "\nB\n");
+    fs::create_directory(dir.path() / "MODELS");
+}
+
+// The state the dialogue leaves the new model in after the same answers: its bytes, or
+// nullopt when there is no file.
+std::optional<std::string> newModelAfterDialogue(const std::string& oldSpec, const std::string& newSpec,
+                                                 const std::string& start, const std::string& increment) {
+    ScratchDirectory dir;
+    prepareFailureFiles(dir);
+    const ProcessResult result = runProcess(binary, dir.path(), answers({oldSpec, newSpec, start, increment, ""}));
+    if (result.exitStatus != 1) throw std::runtime_error("the dialogue did not fail: " + result.standardOutput);
+    if (!fs::exists(dir.path() / "NEW.GPS")) return std::nullopt;
+    return readFileBytes(dir.path() / "NEW.GPS");
+}
+
+TEST(BatchRun, EachFailureGivesItsLineAndStatusOneAndLeavesTheFilesAsTheDialogueDoes) {
+    struct Case {
+        std::string oldSpec;
+        std::string newSpec;
+        std::string failure;
+        std::string start = "10";
+        std::string increment = "10";
+        bool dialogueTakesIt = true;  // the dialogue can be given the same answers
+    };
+    const Case cases[] = {
+        {"NONE.GPS", "NEW.GPS", "renumber: NONE.GPS: File not found\n"},
+        {"MODELS", "NEW.GPS", "renumber: MODELS: Path/File access error\n"},
+        {"MODELS/", "NEW.GPS", "renumber: MODELS/: Path/File access error\n"},
+        {"OLD.GPS", "./OLD.GPS", "renumber: ./OLD.GPS: File already open\n"},
+        {"-", "OLD.GPS", "renumber: OLD.GPS: File already open\n", "10", "10", false},
+        {"OLD.GPS", "nodir/NEW.GPS", "renumber: nodir/NEW.GPS: Path not found\n"},
+        {"nodir/OLD.GPS", "NEW.GPS", "renumber: nodir/OLD.GPS: Path not found\n"},
+        {"OLD.GPS", "MODELS", "renumber: MODELS: Path/File access error\n"},
+        {"", "NEW.GPS", "renumber: : Bad file name or number\n"},
+        {"OLD.GPS", "A*.GPS", "renumber: A*.GPS: Bad file name\n"},
+        {"MO+DEL.GPS", "NEW.GPS", "renumber: MO+DEL.GPS: Bad file name\n"},
+        {"A\x1b" "B", "NEW.GPS", "renumber: A\\x1BB: Bad file name\n", "10", "10", false},
+        {"PIPE:", "NEW.GPS", "renumber: PIPE:: Device unavailable\n"},
+        {"SCRN:", "NEW.GPS", "renumber: SCRN:: Bad file mode\n"},
+        {"OLD.GPS", "KYBD:", "renumber: KYBD:: Bad file mode\n"},
+        {"KYBD:", "NEW.GPS", "renumber: KYBD:: Illegal function call\n"},
+        {"OLD.GPS", "/dev/full", "renumber: /dev/full: Device I/O error\n"},
+        // The counter and a line too long concern no file but the model being read.
+        {"OLD.GPS", "NEW.GPS", "renumber: OLD.GPS: Overflow\n", "3E38", "3E38"},
+        {"LONG.GPS", "NEW.GPS", "renumber: LONG.GPS: Illegal function call\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oldSpec + " " + c.newSpec);
+        ScratchDirectory dir;
+        prepareFailureFiles(dir);
+        const BatchResult result = runBatch(dir, "-s " + quoted(c.start) + " -i " + quoted(c.increment) + " -- " +
+                                                     quoted(c.oldSpec) + " " + quoted(c.newSpec),
+                                            "< OLD.GPS");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.standardError, c.failure);
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "SEIZE A\nRELEASE A\n");
+        if (!c.dialogueTakesIt) continue;
+        const std::optional<std::string> expected = newModelAfterDialogue(c.oldSpec, c.newSpec, c.start, c.increment);
+        ASSERT_EQ(fs::exists(dir.path() / "NEW.GPS"), expected.has_value());
+        if (expected) {
+            EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), *expected);
+        }
+    }
+}
+
+TEST(BatchRun, AFailedOpeningLeavesAnExistingNewModelAsItWas) {
+    for (const char* arguments : {"NONE.GPS NEW.GPS", "MODELS NEW.GPS", "NEW.GPS NEW.GPS"}) {
+        SCOPED_TRACE(arguments);
+        ScratchDirectory dir;
+        writeFileBytes(dir.path() / "NEW.GPS", "keep\r\n");
+        fs::create_directory(dir.path() / "MODELS");
+        const BatchResult result = runBatch(dir, arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "keep\r\n");
+    }
+}
+
+TEST(BatchRun, AFullStandardOutputIsAFailureOfTheNewModelOrOfTheReport) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "SEIZE A\n");
+    // The model to standard output: the new model's failure.
+    const std::string command = quoted(binary.string()) + " OLD.GPS - > /dev/full 2> model.err; echo $? > model.status; " +
+                                quoted(binary.string()) + " OLD.GPS NEW.GPS > /dev/full 2> report.err; echo $? > report.status";
+    ASSERT_TRUE(runShell(dir.path(), command));
+    EXPECT_EQ(readFileBytes(dir.path() / "model.status"), "1\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "model.err"), "renumber: -: Disk full\n");
+    // The report to standard output: the model is still written whole.
+    EXPECT_EQ(readFileBytes(dir.path() / "report.status"), "1\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "report.err"), "renumber: write error: No space left on device\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 SEIZE A\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Signals, and a terminal that is never touched.
+
+TEST(BatchRun, ASignalEndsTheRunWithItsStatus) {
+    for (const auto& [name, status] : {std::pair{"TERM", "143\n"}, std::pair{"HUP", "129\n"}}) {
+        SCOPED_TRACE(name);
+        ScratchDirectory dir;
+        // The model comes through a named pipe that the shell holds open, so the run waits for it.
+        const std::string command = "mkfifo in && exec 3<> in && { " + quoted(binary.string()) +
+                                    " - NEW.GPS < in > out 2> err & pid=$!; sleep 0.3; kill -" + name +
+                                    " $pid; wait $pid; echo $? > status; }";
+        ASSERT_TRUE(runShell(dir.path(), command));
+        EXPECT_EQ(readFileBytes(dir.path() / "status"), status);
+        EXPECT_EQ(readFileBytes(dir.path() / "err"), "");
+        EXPECT_EQ(readFileBytes(dir.path() / "out"), "");
+    }
+}
+
+class TerminalPane {
+public:
+    explicit TerminalPane(const fs::path& dir) : socket_("renumber-batch-" + std::to_string(getpid())), dir_(dir) {}
+    ~TerminalPane() { tmux("kill-server"); }
+
+    bool tmux(const std::string& arguments) const {
+        return std::system(("tmux -L " + socket_ + " -f /dev/null " + arguments + " > /dev/null 2>&1").c_str()) == 0;
+    }
+
+    // Runs `command` in a shell of the pane, where standard input and output are the terminal,
+    // and waits for the file `done` that the command ends by writing.
+    bool run(const std::string& command, const std::string& done) const {
+        const std::string script = "cd " + quoted(dir_.string()) + " && " + command;
+        if (!tmux("new-session -d -x 80 -y 25 " + quoted("sh -c " + quoted(script + "; sleep 60")))) return false;
+        for (int i = 0; i < 200; ++i) {
+            if (fs::exists(dir_ / done)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string shown() const {
+        std::string text;
+        FILE* pipe = popen(("tmux -L " + socket_ + " -f /dev/null capture-pane -p -t 0 2>/dev/null").c_str(), "r");
+        if (pipe == nullptr) return text;
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        pclose(pipe);
+        return text;
+    }
+
+private:
+    std::string socket_;
+    fs::path dir_;
+};
+
+TEST(BatchRun, AtATerminalNothingIsAskedAndTheTerminalIsLeftAlone) {
+    if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", readmeModel);
+    const std::string bin = quoted(binary.string());
+    // "-" as the old model with standard input a terminal is refused at once, for either NEW.
+    const std::string command = "clear; stty -g > before; " + bin + " OLD.GPS NEW.GPS; echo $? > run.status; " +
+                                bin + " - - 2> both.err; echo $? > both.status; " +
+                                bin + " - PIPED.GPS 2> piped.err; echo $? > piped.status; " +
+                                "stty -g > after; touch done";
+    TerminalPane pane(dir.path());
+    ASSERT_TRUE(pane.run(command, "done"));
+    EXPECT_EQ(readFileBytes(dir.path() / "run.status"), "0\n");
+    // The report line stands where the cursor was, on the first row: no screen was cleared.
+    const std::string shown = pane.shown();
+    EXPECT_TRUE(shown.starts_with("NEW.GPS: " + compatibility + "\n")) << shown;
+    const std::string refusal = "renumber: -: standard input is a terminal; give the model through a pipe or a file\n";
+    EXPECT_EQ(readFileBytes(dir.path() / "both.status"), "2\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "both.err"), refusal);
+    EXPECT_EQ(readFileBytes(dir.path() / "piped.status"), "2\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "piped.err"), refusal);
+    EXPECT_FALSE(fs::exists(dir.path() / "PIPED.GPS"));
+    EXPECT_EQ(readFileBytes(dir.path() / "before"), readFileBytes(dir.path() / "after"));
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), dialogueModel(readmeModel, "10", "10"));
+}
+
+}  // namespace
+}  // namespace renumber::testing
