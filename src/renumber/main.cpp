@@ -12,7 +12,7 @@
 #include "renumber/command_line.h"
 #include "renumber/console_devices_writer.h"
 #include "renumber/ending.h"
-#include "renumber/pass_state.h"
+#include "renumber/pass/pass_state.h"
 #include "renumber/renumber_driver.h"
 #include "renumber/startup.h"
 #include "services/console/console.h"

@@ -4,7 +4,7 @@
 // file's block, with the same outcome as the line step would give them one by one. A line it
 // cannot take so is left to the line step.
 
-#include "renumber/pass_state.h"
+#include "renumber/pass/pass_state.h"
 
 namespace renumber {
 

@@ -1,4 +1,4 @@
-#include "renumber/block_scan.h"
+#include "renumber/pass/block_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "renumber/block_pass.h"
+#include "renumber/pass/block_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "renumber/renumber_driver.h"
+#include "renumber/pass/model_pass.h"
+#include "support/line_by_line_pass.h"
+#include "support/reminder_sets.h"
 #include "services/errors/run_error.h"
 #include "services/files/console_devices.h"
 #include "support/fake_file_system.h"
@@ -93,10 +95,7 @@ void expectSameAsLineStep(const std::string& name, const std::string& model, Num
         EXPECT_EQ(bitsOf(fast.state.lineCounter), bitsOf(byLines.state.lineCounter));
         EXPECT_EQ(fast.state.followerMode, byLines.state.followerMode);
         EXPECT_EQ(fast.state.transferPosition, byLines.state.transferPosition);
-        EXPECT_EQ(fast.state.reminders.randomFunction, byLines.state.reminders.randomFunction);
-        EXPECT_EQ(fast.state.reminders.fractionalTransfer, byLines.state.reminders.fractionalTransfer);
-        EXPECT_EQ(fast.state.reminders.variable, byLines.state.reminders.variable);
-        EXPECT_EQ(fast.state.reminders.rmult, byLines.state.reminders.rmult);
+        EXPECT_EQ(fast.state.reminders, byLines.state.reminders);
     }
 }
 
@@ -181,8 +180,7 @@ TEST(WholeLines, FindTheReminderWordsWhereverTheBlocksEnd) {
         const Outcome fast = renumberWith(renumberModel, model, 10, 10, limit);
         const Outcome byLines = renumberWith(renumberModelLineByLine, model, 10, 10, limit);
         EXPECT_EQ(fast.written, byLines.written);
-        EXPECT_EQ(fast.state.reminders.fractionalTransfer, byLines.state.reminders.fractionalTransfer);
-        EXPECT_EQ(fast.state.reminders.randomFunction, byLines.state.reminders.randomFunction);
+        EXPECT_EQ(fast.state.reminders, byLines.state.reminders);
     }
 }
 

@@ -1,10 +1,12 @@
-#include "renumber/line_step.h"
+#include "renumber/pass/line_step.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/reminder_sets.h"
 
 namespace renumber {
 namespace {
@@ -38,7 +40,7 @@ TEST(StepLine, CommentLinesAreCopiedAndNotSearched) {
     PassState state = startState();
     const auto written = stepAll({"* uses RMULT", " ;FUNCTION", ";x", " *", "  *", "*"}, state);
     EXPECT_EQ(written, (Written{"* uses RMULT", " ;FUNCTION", ";x", " *", "10   *", "*"}));
-    EXPECT_FALSE(state.reminders.rmult);
+    EXPECT_EQ(state.reminders, ReminderFlags{});
     EXPECT_FALSE(state.followerMode);
     EXPECT_EQ(state.lineCounter, 20.0f);
 }

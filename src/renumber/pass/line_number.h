@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renumber/pass_state.h"
+#include "renumber/pass/pass_state.h"
 
 namespace renumber {
 

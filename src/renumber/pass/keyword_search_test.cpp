@@ -1,4 +1,4 @@
-#include "renumber/keyword_search.h"
+#include "renumber/pass/keyword_search.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "renumber/line_step.h"
-#include "renumber/statement_keywords.h"
+#include "renumber/pass/line_step.h"
+#include "renumber/pass/statement_keywords.h"
 
 namespace renumber {
 namespace {

@@ -40,13 +40,15 @@ inline std::size_t oldNumberLengthByBytes(const char* line) {
     return bytes;
 }
 
-// The first bytes of a text as they lie in memory, for comparing with one load.
-template <std::size_t size>
+// The bytes of a text of up to 8 as they lie in memory, for comparing with one load, and the
+// mask of those that count.
 constexpr std::uint64_t bytesOf(std::string_view text) {
-    static_assert(size <= 8);
     std::uint64_t bytes = 0;
-    for (std::size_t i = size; i-- > 0;) bytes = (bytes << 8) | static_cast<unsigned char>(text[i]);
+    for (std::size_t i = text.size(); i-- > 0;) bytes = (bytes << 8) | static_cast<unsigned char>(text[i]);
     return bytes;
+}
+constexpr std::uint64_t maskOfBytes(std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
 }
 
 #if defined(__SSE2__)

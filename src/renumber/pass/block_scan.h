@@ -1,7 +1,7 @@
 #pragma once
 // One pass over a block of the old model file that finds, together, the bytes that end a line
-// or need the line-by-line reader (13, 10, 0 and 26), and the places where one of the four
-// reminder words may begin (their first two bytes "RM", "VA", "TR" and "FU"). The results are
+// or need the line-by-line reader (13, 10, 0 and 26), and the places where one of the
+// reminder words may begin (their first two bytes). The results are
 // bit maps with a bit for each byte of the block, so a line's end and the places to look at in
 // it come out of a few word operations.
 

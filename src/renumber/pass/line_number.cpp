@@ -1,4 +1,4 @@
-#include "renumber/line_number.h"
+#include "renumber/pass/line_number.h"
 
 #include <cstddef>
 #include <source_location>

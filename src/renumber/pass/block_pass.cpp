@@ -1,15 +1,16 @@
-#include "renumber/block_pass.h"
+#include "renumber/pass/block_pass.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
-#include "renumber/block_scan.h"
-#include "renumber/counter_text.h"
-#include "renumber/keyword_search.h"
-#include "renumber/line_bytes.h"
+#include "renumber/pass/block_scan.h"
+#include "renumber/pass/counter_text.h"
+#include "renumber/pass/keyword_search.h"
+#include "renumber/pass/line_bytes.h"
 #include "services/errors/signals.h"
 #include "services/files/block_access.h"
 
@@ -35,28 +36,38 @@ static_assert(longestShortLine + 2 <= shortCopy);
 // the counter's text stored whole, then the copy after the longest number text.
 constexpr std::size_t shortLineRoom = 13 + shortCopy;
 // And how far past a line's end it may read in the old model file's block: the 80 bytes from
-// its start that the keyword search may look at, and the 64 and one of a search for "RN" that
-// may begin 6 bytes past the end; the rest reads less.
+// its start that the keyword search may look at, and the 64 and one of a search that starts
+// at a fixed position, which may lie past the end (the new number takes 2 bytes at least);
+// the rest reads less.
 constexpr std::size_t shortLineReach = 80;
-static_assert(shortLineReach >= 6 + shortCopy + 1);
+static_assert(std::ranges::all_of(reminderWords, [](const ReminderWord& reminder) {
+    return reminder.followUpFrom != FollowUpFrom::Position || reminder.position - 2 + shortCopy + 1 <= shortLineReach;
+}));
 
 // The first stretch of a block scanned in a call; see renumberWholeLines.
 constexpr std::size_t firstStretch = 1024;
 
-constexpr std::string_view rmultWord = "RMULT";
-constexpr std::string_view variableWord = "VARIABLE";
-constexpr std::string_view transferWord = "TRANSFER";
-constexpr std::string_view functionWord = "FUNCTION";
-// "RN" counts only from position 8 of the rewritten line, number included.
-constexpr std::size_t randomSearchStart = 8;
+constexpr std::size_t functionRow = reminderRow("FUNCTION");
+constexpr std::size_t transferRow = reminderRow("TRANSFER");
 
-// An index for the reminder word that a place marked by the scan may begin, from its first
-// byte: "R", "V", "T" and "F" give four different ones.
-constexpr unsigned wordIndex(unsigned char first) {
-    return ((first >> 1) & 3u) | ((first >> 2) & 4u);
+// The row of the reminder word that a place marked by the scan may begin, from its first
+// byte; reminderCount for a byte that begins none.
+constexpr std::array<std::uint8_t, 256> rowOfFirstByte = [] {
+    std::array<std::uint8_t, 256> rows{};
+    rows.fill(static_cast<std::uint8_t>(reminderCount));
+    for (std::size_t row = 0; row < reminderCount; ++row) {
+        rows[static_cast<unsigned char>(reminderWords[row].word.front())] = static_cast<std::uint8_t>(row);
+    }
+    return rows;
+}();
+
+// Calls each.template operator()<row>() for every row of the table, each row a constant.
+template <typename Each>
+[[gnu::always_inline]] inline void forEachRow(Each&& each) {
+    [&]<std::size_t... rows>(std::index_sequence<rows...>) {
+        (each.template operator()<rows>(), ...);
+    }(std::make_index_sequence<reminderCount>{});
 }
-static_assert(wordIndex('R') != wordIndex('V') && wordIndex('R') != wordIndex('T') && wordIndex('R') != wordIndex('F') &&
-              wordIndex('V') != wordIndex('T') && wordIndex('V') != wordIndex('F') && wordIndex('T') != wordIndex('F'));
 
 // Where the lines of one call got to, in both blocks.
 struct Progress {
@@ -71,19 +82,15 @@ struct LineState {
     bool follower;
     bool statementSeen = false;
     std::size_t transferPosition = 0;  // of the latest statement line
-    bool randomFunction = false;
-    bool fractionalTransfer = false;
-    bool variable = false;
-    bool rmult = false;
+    std::uint64_t linesWritten;
+    ReminderFlags flags;
 };
 
-// What the reminder search found in one statement line.
+// What the reminder search found in one statement line: a bit for the row of each word, and
+// where the first of each stands.
 struct Found {
-    std::size_t transfer = 0;
-    bool transferFound = false;
-    bool function = false;
-    bool variable = false;
-    bool rmult = false;
+    unsigned words = 0;
+    std::array<std::size_t, reminderCount> at{};
 };
 
 // Why the lines of a stretch stopped.
@@ -103,7 +110,8 @@ public:
           fill_(input.fill),
           readable_(input.readable),
           outEnd_(output.bytes + output.capacity),
-          sought_(wordsSought(state.reminders)) {}
+          places_(state.places),
+          sought_(wordsSought(state.reminders, state.places != nullptr)) {}
 
     // Takes lines from `progress` on, within the bytes scanned up to `scannedEnd`, until one
     // goes on past them or is left to the line step.
@@ -143,6 +151,7 @@ public:
             }
             // A counter that would overflow leaves the line to the line step, which stops there.
             if (written == nullptr) break;
+            line.linesWritten += written != at.out ? 1 : 0;
             at.out = written;
             at.position = next;
         }
@@ -221,9 +230,45 @@ private:
                 if (scanned_->wordStartAt(at)) noteWordAt(at, end, found);
             }
         }
-        line.variable |= found.variable;
-        line.rmult |= found.rmult;
-        if (found.transferFound | found.function) noteFollowUps<isShort>(found, rest, end, numberSize, line);
+        if (found.words == 0) return;
+        ReminderFlags met;
+        forEachRow([&]<std::size_t row>() {
+            if ((found.words >> row & 1u) == 0) return;
+            if constexpr (row == transferRow) line.transferPosition = numberSize + (found.at[row] - rest) + 1;
+            if constexpr (row == functionRow) {
+                line.follower = true;
+                state_.followerMode = true;
+            }
+            if (followUpFound<isShort, row>(found.at[row], rest, end, numberSize)) met.add(row);
+        });
+        line.flags |= met;
+        // The line's number in the new model file: the one this line is written as.
+        if (places_ != nullptr && met.any()) places_->note(line.linesWritten + 1, met);
+    }
+
+    // Whether the text that must follow a word found at `word` stands where it must.
+    template <bool isShort, std::size_t row>
+    [[gnu::always_inline]] bool followUpFound(std::size_t word, std::size_t rest, std::size_t end,
+                                              std::size_t numberSize) const {
+        constexpr ReminderWord reminder = reminderWords[row];
+        if constexpr (reminder.followUpFrom == FollowUpFrom::None) {
+            return true;
+        } else {
+            static_assert(reminder.followUp.size() == 1 || reminder.followUp.size() == 2);
+            std::size_t from = word;
+            if constexpr (reminder.followUpFrom == FollowUpFrom::Position) {
+                // A position of the rewritten line, whose rest starts after `numberSize` bytes.
+                from = rest + (reminder.position > numberSize + 1 ? reminder.position - numberSize - 1 : 0);
+            }
+            const char* at = in_ + from;
+            if constexpr (reminder.followUp.size() == 1) {
+                return isShort ? holdsByteShort(at, in_ + end, reminder.followUp[0])
+                               : holdsByte(at, in_ + end, reminder.followUp[0]);
+            } else {
+                return isShort ? holdsPairShort(at, in_ + end, reminder.followUp[0], reminder.followUp[1])
+                               : holdsPair(at, in_ + end, reminder.followUp[0], reminder.followUp[1]);
+            }
+        }
     }
 
     // A quick look at the first place the scan marked, without a branch on whether there is
@@ -231,7 +276,7 @@ private:
     // is set already, and then there is nothing to search for, unless more places follow.
     bool worthASearch(std::size_t start, std::uint64_t starts) const {
         const std::uint64_t bytes = load64(in_ + start + static_cast<std::size_t>(std::countr_zero(starts | std::uint64_t{1} << 63)));
-        const WordSought& word = sought_[wordIndex(static_cast<unsigned char>(bytes))];
+        const WordSought& word = sought_[rowOfFirstByte[static_cast<unsigned char>(bytes)]];
         return ((bytes & word.mask) == word.bytes) | ((starts & (starts - 1)) != 0);
     }
 
@@ -241,47 +286,30 @@ private:
         std::uint64_t mask = 0;
     };
 
-    static std::array<WordSought, 8> wordsSought(const ReminderFlags& flags) {
-        std::array<WordSought, 8> sought{};
-        sought[wordIndex('T')] = {bytesOf<8>(transferWord), ~std::uint64_t{0}};
-        sought[wordIndex('F')] = {bytesOf<8>(functionWord), ~std::uint64_t{0}};
-        // Flags already set need no more looking for.
-        if (!flags.variable) sought[wordIndex('V')] = {bytesOf<8>(variableWord), ~std::uint64_t{0}};
-        if (!flags.rmult) sought[wordIndex('R')] = {bytesOf<5>(rmultWord), 0xFF'FFFF'FFFFu};
+    static std::array<WordSought, reminderCount + 1> wordsSought(const ReminderFlags& flags, bool placesWanted) {
+        std::array<WordSought, reminderCount + 1> sought{};
+        for (std::size_t row = 0; row < reminderCount; ++row) {
+            // A flag already set needs no more looking for, unless its places are wanted or
+            // the word does more than set it.
+            if (flags.has(row) && !placesWanted && row != transferRow && row != functionRow) continue;
+            const std::string_view word = reminderWords[row].word;
+            sought[row] = {bytesOf(word), maskOfBytes(word.size())};
+        }
         return sought;
     }
 
-    // A TRANSFER or FUNCTION asks for one more search.
-    template <bool isShort>
-    void noteFollowUps(const Found& found, std::size_t rest, std::size_t end, std::size_t numberSize,
-                       LineState& line) {
-        if (found.transferFound) {
-            line.transferPosition = numberSize + (found.transfer - rest) + 1;
-            const char* from = in_ + found.transfer;
-            line.fractionalTransfer |= isShort ? holdsByteShort(from, in_ + end, '.') : holdsByte(from, in_ + end, '.');
-        }
-        if (found.function) {
-            const std::size_t skip = randomSearchStart > numberSize + 1 ? randomSearchStart - numberSize - 1 : 0;
-            const char* from = in_ + rest + skip;
-            line.randomFunction |= isShort ? holdsPairShort(from, in_ + end, 'R', 'N') : holdsPair(from, in_ + end, 'R', 'N');
-            line.follower = true;
-            state_.followerMode = true;
-        }
-    }
-
-    // Which reminder word stands at `at`, where the scan saw its first two bytes, if any. No
+    // Which reminder words stand at `at`, where the scan saw the first two bytes of one. No
     // branch decides which: what a line holds is anyone's guess. The 8 bytes at `at` may be read.
     void noteWordAt(std::size_t at, std::size_t end, Found& found) const {
         const std::uint64_t bytes = load64(in_ + at);
         const std::size_t room = end - at;
-        const bool fits = room >= 8;
-        const bool rmultFits = room >= rmultWord.size();
-        found.rmult |= rmultFits & ((bytes & 0xFF'FFFF'FFFFu) == bytesOf<5>(rmultWord));
-        found.variable |= fits & (bytes == bytesOf<8>(variableWord));
-        found.function |= fits & (bytes == bytesOf<8>(functionWord));
-        const bool transfer = fits & (bytes == bytesOf<8>(transferWord)) & !found.transferFound;
-        found.transfer = transfer ? at : found.transfer;
-        found.transferFound |= transfer;
+        forEachRow([&]<std::size_t row>() {
+            constexpr std::string_view word = reminderWords[row].word;
+            const unsigned first = (found.words >> row & 1u) ^ 1u;
+            const unsigned here = unsigned{room >= word.size()} & unsigned{(bytes & maskOfBytes(word.size())) == bytesOf(word)} & first;
+            found.at[row] = here != 0 ? at : found.at[row];
+            found.words |= here << row;
+        });
     }
 
     const ScannedBlock* scanned_ = nullptr;
@@ -290,7 +318,8 @@ private:
     const std::size_t fill_;
     const std::size_t readable_;
     char* const outEnd_;
-    const std::array<WordSought, 8> sought_;
+    ReminderPlaces* const places_;
+    const std::array<WordSought, reminderCount + 1> sought_;
 };
 
 }  // namespace
@@ -304,7 +333,8 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     if (output.capacity - output.fill < shortLineRoom) return;
 
     WholeLineRun run(state, input, output);
-    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode};
+    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, false, 0, state.linesWritten,
+                   ReminderFlags{}};
     Progress progress{input.position, output.bytes + output.fill};
     // The block is scanned a stretch at a time, each twice as long as the one before: the
     // first is short, since the line step may need the next line again soon.
@@ -322,11 +352,8 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
     state.lineCounter = line.counter.value();
     if (line.statementSeen) state.transferPosition = line.transferPosition;
-    ReminderFlags& flags = state.reminders;
-    if (line.randomFunction) flags.randomFunction = true;
-    if (line.fractionalTransfer) flags.fractionalTransfer = true;
-    if (line.variable) flags.variable = true;
-    if (line.rmult) flags.rmult = true;
+    state.linesWritten = line.linesWritten;
+    state.reminders |= line.flags;
 }
 
 }  // namespace renumber

@@ -1,4 +1,4 @@
-#include "renumber/counter_text.h"
+#include "renumber/pass/counter_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "renumber/keyword_search.h"
+#include "renumber/pass/keyword_search.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "renumber/statement_keywords.h"
+#include "renumber/pass/statement_keywords.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,10 +1,10 @@
-#include "renumber/line_step.h"
+#include "renumber/pass/line_step.h"
 
 #include <source_location>
 #include <utility>
 
-#include "renumber/line_number.h"
-#include "renumber/reminders.h"
+#include "renumber/pass/line_number.h"
+#include "renumber/pass/reminders.h"
 #include "services/errors/run_error.h"
 #include "services/files/line_writing.h"
 
@@ -21,7 +21,7 @@ bool isCommentLine(std::string_view line) {
 
 }  // namespace
 
-bool stepLine(PassState& state) {
+bool stepLine(PassState& state, ReminderFlags& met) {
     TextValue& line = state.currentLine;
     if (line.empty()) {
         return false;
@@ -43,14 +43,21 @@ bool stepLine(PassState& state) {
         return true;
     }
     rewriteLineNumber(state);
-    scanReminders(state);
+    met = scanReminders(state);
     return true;
 }
 
+bool stepLine(PassState& state) {
+    ReminderFlags met;
+    return stepLine(state, met);
+}
+
 void processLine(PassState& state, FileTable& files) {
-    if (stepLine(state)) {
-        writeLine(files, newModelFile, state.currentLine);
-    }
+    ReminderFlags met;
+    if (!stepLine(state, met)) return;
+    writeLine(files, newModelFile, state.currentLine);
+    ++state.linesWritten;
+    if (state.places != nullptr && met.any()) state.places->note(state.linesWritten, met);
 }
 
 }  // namespace renumber

@@ -1,7 +1,9 @@
-#include "renumber/block_scan.h"
+#include "renumber/pass/block_scan.h"
 
 #include <array>
 #include <cstring>
+
+#include "renumber/pass/reminder_words.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -19,8 +21,12 @@ bool isLineByte(unsigned char byte) {
 }
 
 bool beginsReminderWord(unsigned char first, unsigned char second) {
-    return (first == 'R' && second == 'M') || (first == 'V' && second == 'A') ||
-           (first == 'T' && second == 'R') || (first == 'F' && second == 'U');
+    for (const ReminderWord& reminder : reminderWords) {
+        if (first == static_cast<unsigned char>(reminder.word[0]) && second == static_cast<unsigned char>(reminder.word[1])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Tables for the byte shuffles of the wider scans, which tell a byte's class by looking it up
@@ -36,32 +42,34 @@ constexpr std::array<char, 16> lineByteTable = [] {
     return table;
 }();
 
-// The first bytes of the reminder words, by bits 1 to 4 of a byte, where "R", "T", "V" and "F"
+// The first bytes of the reminder words, by bits 1 to 4 of a byte, where their first bytes
 // fall apart; and the byte that must follow each. Other entries hold a byte that points
 // elsewhere.
 constexpr unsigned wordIndexOf(unsigned char byte) {
     return (byte >> 1) & 15u;
 }
+constexpr bool firstBytesFallApart() {
+    for (std::size_t row = 0; row < reminderCount; ++row) {
+        const unsigned index = wordIndexOf(static_cast<unsigned char>(reminderWords[row].word[0]));
+        if (index == 0) return false;  // the entry that points elsewhere
+        for (std::size_t other = row + 1; other < reminderCount; ++other) {
+            if (wordIndexOf(static_cast<unsigned char>(reminderWords[other].word[0])) == index) return false;
+        }
+    }
+    return true;
+}
+static_assert(firstBytesFallApart());
 constexpr std::array<char, 16> wordFirstTable = [] {
     std::array<char, 16> table{};
     table[0] = 2;  // 2 points to 1
-    table[wordIndexOf('R')] = 'R';
-    table[wordIndexOf('T')] = 'T';
-    table[wordIndexOf('V')] = 'V';
-    table[wordIndexOf('F')] = 'F';
+    for (const ReminderWord& reminder : reminderWords) table[wordIndexOf(static_cast<unsigned char>(reminder.word[0]))] = reminder.word[0];
     return table;
 }();
 constexpr std::array<char, 16> wordSecondTable = [] {
     std::array<char, 16> table{};
-    table[wordIndexOf('R')] = 'M';
-    table[wordIndexOf('T')] = 'R';
-    table[wordIndexOf('V')] = 'A';
-    table[wordIndexOf('F')] = 'U';
+    for (const ReminderWord& reminder : reminderWords) table[wordIndexOf(static_cast<unsigned char>(reminder.word[0]))] = reminder.word[1];
     return table;
 }();
-static_assert(wordIndexOf('R') != wordIndexOf('T') && wordIndexOf('R') != wordIndexOf('V') &&
-              wordIndexOf('R') != wordIndexOf('F') && wordIndexOf('T') != wordIndexOf('V') &&
-              wordIndexOf('T') != wordIndexOf('F') && wordIndexOf('V') != wordIndexOf('F'));
 static_assert(wordIndexOf(2) != 0);
 
 #if defined(RENUMBER_SCAN_X86) && defined(__SSE2__)
@@ -75,11 +83,10 @@ inline ScannedWord scanWordSse2(const char* bytes) noexcept {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
         const __m128i lineBytes = _mm_or_si128(_mm_or_si128(RENUMBER_IS(a, 13), RENUMBER_IS(a, 10)),
                                                _mm_or_si128(RENUMBER_IS(a, 0), RENUMBER_IS(a, 26)));
-        const __m128i starts =
-            _mm_or_si128(_mm_or_si128(_mm_and_si128(RENUMBER_IS(a, 'R'), RENUMBER_IS(b, 'M')),
-                                      _mm_and_si128(RENUMBER_IS(a, 'V'), RENUMBER_IS(b, 'A'))),
-                         _mm_or_si128(_mm_and_si128(RENUMBER_IS(a, 'T'), RENUMBER_IS(b, 'R')),
-                                      _mm_and_si128(RENUMBER_IS(a, 'F'), RENUMBER_IS(b, 'U'))));
+        __m128i starts = _mm_setzero_si128();
+        for (const ReminderWord& reminder : reminderWords) {
+            starts = _mm_or_si128(starts, _mm_and_si128(RENUMBER_IS(a, reminder.word[0]), RENUMBER_IS(b, reminder.word[1])));
+        }
         found.lineBytes |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lineBytes))) << i;
         found.wordStarts |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(starts))) << i;
     }

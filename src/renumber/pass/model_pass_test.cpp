@@ -1,4 +1,4 @@
-#include "renumber/renumber_driver.h"
+#include "renumber/pass/model_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/errors/run_error.h"
 #include "services/files/file_table.h"
 #include "services/files/model_files.h"
 #include "support/fake_file_system.h"
+#include "support/line_by_line_pass.h"
+#include "support/reminder_sets.h"
 #include "support/recording_devices.h"
 #include "support/show_escapes.h"
 
@@ -34,12 +37,14 @@ struct PassOutcome {
     ReminderFlags flags;
     bool followerMode = false;
     std::size_t transferPosition = 0;
+    std::uint64_t linesWritten = 0;
+    std::vector<NotedPlace> places;  // when they were wanted
 };
 
 using Pass = void (*)(PassState&, FileTable&);
 
 PassOutcome outcomeOf(Pass pass, const std::string& model, Number start, Number increment, std::size_t readLimit,
-                      const std::function<void(FakeFileSystem&)>& prepare = {}) {
+                      const std::function<void(FakeFileSystem&)>& prepare = {}, bool placesWanted = false) {
     FakeFileSystem fileSystem;
     fileSystem.addFile("/work/OLD.GPS", model);
     fileSystem.readLimit = readLimit;
@@ -48,6 +53,8 @@ PassOutcome outcomeOf(Pass pass, const std::string& model, Number start, Number 
     PassState state;
     state.lineCounter = start;
     state.increment = increment;
+    RecordedPlaces places;
+    if (placesWanted) state.places = &places;
     openForReading(files, 1, TextValue{"OLD.GPS"});
     openForWriting(files, 2, TextValue{"NEW.GPS"});
     if (prepare) prepare(fileSystem);
@@ -69,6 +76,8 @@ PassOutcome outcomeOf(Pass pass, const std::string& model, Number start, Number 
     outcome.flags = state.reminders;
     outcome.followerMode = state.followerMode;
     outcome.transferPosition = state.transferPosition;
+    outcome.linesWritten = state.linesWritten;
+    outcome.places = places.noted;
     return outcome;
 }
 
@@ -139,13 +148,67 @@ TEST(RenumberModel, TakesEveryLineAsTheLineStepDoes) {
             EXPECT_EQ(whole.code, byLine.code);
             EXPECT_EQ(whole.where, byLine.where);
             EXPECT_EQ(whole.counterBits, byLine.counterBits);
-            EXPECT_EQ(whole.flags.randomFunction, byLine.flags.randomFunction);
-            EXPECT_EQ(whole.flags.fractionalTransfer, byLine.flags.fractionalTransfer);
-            EXPECT_EQ(whole.flags.variable, byLine.flags.variable);
-            EXPECT_EQ(whole.flags.rmult, byLine.flags.rmult);
+            EXPECT_EQ(whole.flags, byLine.flags);
             EXPECT_EQ(whole.followerMode, byLine.followerMode);
             EXPECT_EQ(whole.transferPosition, byLine.transferPosition);
+            EXPECT_EQ(whole.linesWritten, byLine.linesWritten);
         }
+    }
+}
+
+// The lines of the README's example that meet a reminder's condition, by their lines in the
+// new model: the comment and the data line count, the empty line does not.
+TEST(ReminderPlaces, AreTheLinesOfTheNewModelThatMeetAReminder) {
+    const std::string model =
+        "* Barber shop\r\n100 GENERATE 18,6\r\n110  QUEUE CHAIR\r\n TIM FUNCTION RN1,C3\r\n 0,0/.5,.7/1,3\r\n"
+        "120 SEIZE BARB\r\n\r\n130 TRANSFER .25,,AWAY\r\n140 TERMINATE 1\r\n";
+    const std::vector<NotedPlace> expected{{4, reminderFlagsOf({"FUNCTION"})}, {7, reminderFlagsOf({"TRANSFER"})}};
+    for (const Pass pass : {renumberModel, renumberModelLineByLine}) {
+        const PassOutcome outcome = outcomeOf(pass, model, 10, 10, static_cast<std::size_t>(-1), {}, true);
+        EXPECT_EQ(outcome.places, expected);
+        EXPECT_EQ(outcome.linesWritten, 8u);
+    }
+}
+
+// Each line is noted for what it meets itself, however often the flag was set before it, with
+// several reminders on one line, and lines that hold a word without its condition not at all.
+TEST(ReminderPlaces, NoteEveryLineForWhatItMeetsItself) {
+    const std::string model =
+        "1 V VARIABLE 1\r\n2 W VARIABLE 2\r\n3 RMULT 5 VARIABLE\r\n4 TRANSFER ,A\r\n5 TRANSFER .5\r\n"
+        "6 F FUNCTION X,D2\r\n1,2\r\n7 TRANSFER .1,A\r\n8 RMULT 7\r\n9 G FUNCTION RN2,C2 TRANSFER .3\r\n";
+    const std::vector<NotedPlace> expected{
+        {1, reminderFlagsOf({"VARIABLE"})},          {2, reminderFlagsOf({"VARIABLE"})},
+        {3, reminderFlagsOf({"VARIABLE", "RMULT"})}, {5, reminderFlagsOf({"TRANSFER"})},
+        {8, reminderFlagsOf({"TRANSFER"})},          {9, reminderFlagsOf({"RMULT"})},
+        {10, reminderFlagsOf({"FUNCTION", "TRANSFER"})},
+    };
+    for (const Pass pass : {renumberModel, renumberModelLineByLine}) {
+        EXPECT_EQ(outcomeOf(pass, model, 10, 10, static_cast<std::size_t>(-1), {}, true).places, expected);
+    }
+}
+
+// Across the ends of the blocks, whatever the reads: the places the pass over whole lines notes
+// are those of the line step, and wanting them changes nothing else.
+TEST(ReminderPlaces, AreThoseOfTheLineStepAcrossBlockEnds) {
+    std::string model = modelAcrossBlockEdges();
+    // Long lines too, whose places past the first ones are looked up apart.
+    for (int i = 0; i < 40; ++i) model += std::string(static_cast<std::size_t>(60 + i * 7), ' ') + "VARIABLE TRANSFER .\r\n";
+    model += modelAcrossBlockEdges();
+    for (const std::size_t readLimit : {static_cast<std::size_t>(-1), std::size_t{4093}, std::size_t{61}}) {
+        SCOPED_TRACE("reads of at most " + std::to_string(readLimit) + " bytes");
+        const PassOutcome whole = outcomeOf(renumberModel, model, 10, 10, readLimit, {}, true);
+        const PassOutcome byLine = outcomeOf(renumberModelLineByLine, model, 10, 10, readLimit, {}, true);
+        const PassOutcome unwanted = outcomeOf(renumberModel, model, 10, 10, readLimit);
+        ASSERT_FALSE(byLine.places.empty());
+        EXPECT_EQ(whole.places, byLine.places);
+        EXPECT_EQ(whole.flags, byLine.flags);
+        EXPECT_EQ(whole.flags, unwanted.flags);
+        EXPECT_EQ(whole.newModel, unwanted.newModel);
+        EXPECT_EQ(whole.linesWritten, unwanted.linesWritten);
+        EXPECT_EQ(whole.transferPosition, unwanted.transferPosition);
+        ReminderFlags noted;
+        for (const NotedPlace& place : whole.places) noted |= place.met;
+        EXPECT_EQ(noted, whole.flags);
     }
 }
 

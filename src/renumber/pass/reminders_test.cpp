@@ -1,0 +1,111 @@
+#include "renumber/pass/reminders.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "support/reminder_sets.h"
+
+namespace renumber {
+namespace {
+
+struct ScanCase {
+    const char* line;  // as rewritten, new number included
+    ReminderFlags flags;
+    bool follower;
+};
+
+const ReminderFlags none;
+const ReminderFlags randomFunction = reminderFlagsOf({"FUNCTION"});
+const ReminderFlags fractional = reminderFlagsOf({"TRANSFER"});
+const ReminderFlags variable = reminderFlagsOf({"VARIABLE"});
+const ReminderFlags rmult = reminderFlagsOf({"RMULT"});
+
+void PrintTo(const ScanCase& c, std::ostream* out) {
+    *out << "'" << c.line << "'";
+}
+
+class ScanReminders : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanReminders, SetsTheFlagsOfTheConstructsFound) {
+    const auto& c = GetParam();
+    PassState state;
+    state.currentLine = TextValue{c.line};
+    EXPECT_EQ(scanReminders(state), c.flags);
+    EXPECT_EQ(state.reminders, c.flags);
+    EXPECT_EQ(state.followerMode, c.follower);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScanReminders,
+    ::testing::Values(ScanCase{"10 TIM FUNCTION RN1,C5", randomFunction, true},
+                      ScanCase{"10 TIM FUNCTION X1,D2", none, true},
+                      ScanCase{"10 TURN FUNCTION X,D2", none, true},
+                      ScanCase{"1000 TURN FUNCTION X,D2", randomFunction, true},
+                      ScanCase{"10 TRANSFER .25,,AWAY", fractional, false},
+                      ScanCase{"10 TRANSFER BOTH,A,B", none, false},
+                      ScanCase{"10 TRANSFER ,NEXT", none, false},
+                      ScanCase{"1.5 TRANSFER ,NEXT", none, false},
+                      ScanCase{"10 A TRANSFER ,B ;SEE 2.1", fractional, false},
+                      ScanCase{"10 X FVARIABLE 2", variable, false},
+                      ScanCase{"10 X BVARIABLE 2", variable, false},
+                      ScanCase{"10 RMULT 123", rmult, false},
+                      ScanCase{"10 rmult 1 function x variable", none, false},
+                      ScanCase{"10 R MULT", none, false},
+                      ScanCase{"10 FUNCTION", none, true},
+                      ScanCase{"10 F FUNCTION RN1 TRANSFER .5 VARIABLE RMULT",
+                               reminderFlagsOf({"FUNCTION", "TRANSFER", "VARIABLE", "RMULT"}), true}));
+
+TEST(ScanRemindersState, FlagsStaySetAndTheTransferPositionFollowsTheLatestLine) {
+    PassState state;
+    state.currentLine = TextValue{"10 RMULT 1"};
+    scanReminders(state);
+    state.currentLine = TextValue{"20 X TRANSFER ,Y"};
+    EXPECT_EQ(scanReminders(state), none);
+    EXPECT_EQ(state.reminders, rmult);
+    EXPECT_EQ(state.transferPosition, 6.0f);
+    state.currentLine = TextValue{"30 SEIZE A."};
+    scanReminders(state);
+    EXPECT_EQ(state.transferPosition, 0.0f);
+    EXPECT_EQ(state.reminders, rmult);
+}
+
+TEST(ScanRemindersState, NothingIsSetAtTheStart) {
+    const PassState state;
+    EXPECT_EQ(state.reminders, none);
+    EXPECT_FALSE(state.followerMode);
+}
+
+// The constructs placed at every position of lines of many lengths, across the places where a
+// fast search changes its stride, against plain searches of the whole line.
+TEST(ScanRemindersSearch, AgreesWithPlainSearchesAtEveryPosition) {
+    const std::string words[] = {"RMULT", "VARIABLE", "TRANSFER", "FUNCTION", "RM", "TRANSFE", "FUNC."};
+    std::mt19937 random(7);
+    const std::string filler = "RVTFMAUN .,";
+    for (int length = 0; length <= 70; ++length) {
+        for (const auto& word : words) {
+            for (int at = 0; at + static_cast<int>(word.size()) <= length; ++at) {
+                std::string line;
+                for (int i = 0; i < length; ++i) line += filler[random() % filler.size()];
+                line.replace(static_cast<std::size_t>(at), word.size(), word);
+                PassState state;
+                state.currentLine = TextValue{line};
+                scanReminders(state);
+                const auto transfer = line.find("TRANSFER");
+                const bool function = line.find("FUNCTION") != std::string::npos;
+                ReminderFlags expected;
+                if (function && line.size() >= 8 && line.find("RN", 7) != std::string::npos) expected |= randomFunction;
+                if (transfer != std::string::npos && line.find('.', transfer) != std::string::npos) expected |= fractional;
+                if (line.find("VARIABLE") != std::string::npos) expected |= variable;
+                if (line.find("RMULT") != std::string::npos) expected |= rmult;
+                EXPECT_EQ(state.reminders, expected) << line;
+                EXPECT_EQ(state.transferPosition, transfer == std::string::npos ? 0.0f : float(transfer + 1)) << line;
+                EXPECT_EQ(state.followerMode, function) << line;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace renumber
