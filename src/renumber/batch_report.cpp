@@ -19,13 +19,15 @@ void writeNumber(OutputStream& stream, std::uint64_t number) {
 BatchReport::BatchReport(OutputStream& stream, std::string_view oldSpec, std::string_view newSpec)
     : stream_(stream), oldSpec_(oldSpec), newSpec_(newSpec) {}
 
-void BatchReport::place(std::uint64_t newModelLine, std::string_view message) {
-    stream_.write(newSpec_);
-    stream_.write(":");
-    writeNumber(stream_, newModelLine);
-    stream_.write(": ");
-    stream_.write(message);
-    stream_.write("\n");
+void BatchReport::note(std::uint64_t newModelLine, const ReminderFlags& met) {
+    forEachReminder(met, [&](std::string_view message) {
+        stream_.write(newSpec_);
+        stream_.write(":");
+        writeNumber(stream_, newModelLine);
+        stream_.write(": ");
+        stream_.write(message);
+        stream_.write("\n");
+    });
 }
 
 void BatchReport::droppedZeros(std::uint64_t count) {

@@ -7,18 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "renumber/pass/pass_state.h"
+
 namespace renumber {
 
 class OutputStream;
 
-class BatchReport {
+class BatchReport final : public ReminderPlaces {
 public:
     /// `oldSpec` and `newSpec` are the operands as given; the lines name the files by them.
     BatchReport(OutputStream& stream, std::string_view oldSpec, std::string_view newSpec);
 
-    /// "NEW:LINE: MESSAGE": line `newModelLine` of the new model, counted from 1, meets the
-    /// reminder `message`.
-    void place(std::uint64_t newModelLine, std::string_view message);
+    /// A "NEW:LINE: MESSAGE" line for each reminder `met` by line `newModelLine` of the new
+    /// model, counted from 1, in the report's order.
+    void note(std::uint64_t newModelLine, const ReminderFlags& met) override;
     /// "OLD: warning: N bytes 0 dropped; this may not be a text model", for `count` above 0.
     void droppedZeros(std::uint64_t count);
     /// "NEW: MESSAGE".

@@ -8,8 +8,9 @@
 #include "renumber/batch_streams.h"
 #include "renumber/command_line.h"
 #include "renumber/ending.h"
-#include "renumber/pass_state.h"
-#include "renumber/renumber_driver.h"
+#include "renumber/pass/model_pass.h"
+#include "renumber/pass/pass_state.h"
+#include "renumber/pass/reminder_words.h"
 #include "renumber/startup.h"
 #include "services/errors/error_messages.h"
 #include "services/errors/signals.h"
@@ -29,7 +30,6 @@ constexpr int newModelFile = 2;
 constexpr int maxOpenFiles = 255;
 // The new model named "-" goes where the device CONS: writes: to standard output.
 constexpr std::string_view standardOutputDevice = "CONS:";
-constexpr std::string_view compatibilityLine = "Please Set the ZELTRAN Compatibility Setting.";
 
 bool toStandardOutput(std::string_view newSpec) {
     const ReservedDevice device = reservedDeviceOf(newSpec);
@@ -107,6 +107,7 @@ private:
         openForWriting(files_, newModelFile, specText(newSpec));
         state_.lineCounter = options_.start;
         state_.increment = options_.increment;
+        if (!options_.quiet) state_.places = &report_;
         stage_ = Stage::Pass;
         renumberModel(state_, files_);
         const std::uint64_t zeros = droppedZeroBytes(files_, oldModelFile);
@@ -114,7 +115,7 @@ private:
         stage_ = Stage::Closing;
         closeAllFiles(files_);
         report_.droppedZeros(zeros);
-        if (!options_.quiet) report_.closing(compatibilityLine);
+        if (!options_.quiet) report_.closing(compatibilityReminder);
     }
 
     // The file an error concerns. A failed write takes the new model out of the table; what

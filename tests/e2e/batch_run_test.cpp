@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +159,141 @@ TEST(BatchRun, TheDefaultsAreTenAndTen) {
               "0,0/.5,.7/1,3\r\n40 SEIZE BARB\r\n50 TRANSFER .25,,AWAY\r\n60 TERMINATE 1\r\n");
     EXPECT_EQ(result.standardError, "");
     EXPECT_TRUE(result.standardOutput.ends_with("BARBER2.GPS: " + compatibility + "\n")) << result.standardOutput;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The report lines, checked against the new model's own lines.
+
+const char* const randomMessage = "Random FUNCTION detected. See Instructions.";
+const char* const transferMessage = "See Instructions for Fractional Mode TRANSFERs.";
+const char* const variableMessage = "Please Fully Parenthesize Expressions.";
+const char* const rmultMessage = "Please Keep RMULT seeds under 100,000,000.";
+
+// The reminders a rewritten statement line meets, each by its own rule, in the report's order.
+std::vector<std::string> remindersOf(const std::string& line) {
+    std::vector<std::string> met;
+    // "RN" counts from position 8 of the line, counted from 1.
+    if (line.find("FUNCTION") != std::string::npos && line.find("RN", 7) != std::string::npos) {
+        met.push_back(randomMessage);
+    }
+    const std::size_t transfer = line.find("TRANSFER");
+    if (transfer != std::string::npos && line.find('.', transfer) != std::string::npos) met.push_back(transferMessage);
+    if (line.find("VARIABLE") != std::string::npos) met.push_back(variableMessage);
+    if (line.find("RMULT") != std::string::npos) met.push_back(rmultMessage);
+    return met;
+}
+
+// The report the new model calls for. Its statement lines are told by the numbers they begin
+// with: the counter's whole numbers in turn, each followed by a blank.
+std::string expectedReport(const std::string& newSpec, const std::string& newModel, long start, long increment,
+                           const std::string& warning) {
+    std::string report;
+    long counter = start;
+    std::uint64_t lineNumber = 0;
+    for (std::size_t at = 0; at < newModel.size();) {
+        const std::size_t end = newModel.find("\r\n", at);
+        if (end == std::string::npos) throw std::runtime_error("a new model line without CR LF");
+        const std::string line = newModel.substr(at, end - at);
+        at = end + 2;
+        ++lineNumber;
+        if (counter >= 10000000) throw std::runtime_error("the counter went past its plain form");
+        if (!line.starts_with(std::to_string(counter) + " ")) continue;
+        counter += increment;
+        for (const std::string& message : remindersOf(line)) {
+            report += newSpec + ":" + std::to_string(lineNumber) + ": " + message + "\n";
+        }
+    }
+    return report + warning + newSpec + ": " + compatibility + "\n";
+}
+
+// The warning about the bytes 0 of `oldModel` before its end-of-file mark.
+std::string zerosWarning(const std::string& oldSpec, const std::string& oldModel) {
+    const auto zeros = std::count(oldModel.begin(), std::find(oldModel.begin(), oldModel.end(), '\x1a'), '\0');
+    if (zeros == 0) return "";
+    return oldSpec + ": warning: " + std::to_string(zeros) + " bytes 0 dropped; this may not be a text model\n";
+}
+
+TEST(BatchRun, EveryReminderLineNamesALineOfTheNewModelThatMeetsIt) {
+    const std::vector<std::pair<const char*, std::string>> models = {
+        {"readme", readmeModel}, {"every reminder", everyReminderModel}, {"edges", edgeModel()}};
+    struct Numbers {
+        long start;
+        long increment;
+    };
+    // A longer number moves every later position, and with it "RN" past position 8 or not.
+    for (const Numbers numbers : {Numbers{10, 10}, Numbers{1000, 1}, Numbers{1, 3}}) {
+        for (const auto& [name, model] : models) {
+            SCOPED_TRACE(std::string(name) + " from " + std::to_string(numbers.start));
+            ScratchDirectory dir;
+            writeFileBytes(dir.path() / "OLD.GPS", model);
+            const std::string options =
+                "-s " + std::to_string(numbers.start) + " -i " + std::to_string(numbers.increment);
+            const BatchResult toFile = runBatch(dir, options + " OLD.GPS NEW.GPS");
+            EXPECT_EQ(toFile.status, 0);
+            const std::string newModel = readFileBytes(dir.path() / "NEW.GPS");
+            const std::string expected =
+                expectedReport("NEW.GPS", newModel, numbers.start, numbers.increment, zerosWarning("OLD.GPS", model));
+            EXPECT_TRUE(toFile.standardOutput == expected)
+                << toFile.standardOutput.substr(0, 2000) << "\n---- expected ----\n" << expected.substr(0, 2000);
+            const BatchResult toOutput = runBatch(dir, options + " - -", "< OLD.GPS");
+            EXPECT_TRUE(toOutput.standardOutput == newModel);
+            EXPECT_TRUE(toOutput.standardError ==
+                        expectedReport("-", newModel, numbers.start, numbers.increment, zerosWarning("-", model)));
+        }
+    }
+}
+
+TEST(BatchRun, TheReminderLinesOfTheReadmeExample) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "BARBER.GPS", readmeModel);
+    const BatchResult result = runBatch(dir, "BARBER.GPS BARBER2.GPS");
+    EXPECT_EQ(result.standardOutput, "BARBER2.GPS:4: Random FUNCTION detected. See Instructions.\n"
+                                     "BARBER2.GPS:7: See Instructions for Fractional Mode TRANSFERs.\n"
+                                     "BARBER2.GPS: " + compatibility + "\n");
+    const BatchResult quiet = runBatch(dir, "-q BARBER.GPS BARBER2.GPS");
+    EXPECT_EQ(quiet.standardOutput, "");
+    EXPECT_EQ(quiet.status, 0);
+}
+
+// Peak resident memory of the binary run with `arguments` in `dir`, its output thrown away.
+long peakMemoryKiB(const fs::path& dir, const std::vector<std::string>& arguments) {
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null < 0 || chdir(dir.c_str()) != 0) _exit(126);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("the run failed");
+    }
+    return usage.ru_maxrss;
+}
+
+TEST(BatchRun, MemoryStaysFlatForTwoMillionReminderLines) {
+    ScratchDirectory dir;
+    std::string model;
+    for (int i = 0; i < 2000000; ++i) model += "TRANSFER .5,A,B\n";
+    writeFileBytes(dir.path() / "BIG.GPS", model);
+    model.clear();
+    model.shrink_to_fit();
+    writeFileBytes(dir.path() / "SMALL.GPS", "TRANSFER .5,A,B\n");
+    const long small = peakMemoryKiB(dir.path(), {"SMALL.GPS", "NEW.GPS"});
+    const long big = peakMemoryKiB(dir.path(), {"BIG.GPS", "NEW.GPS"});
+    // Held in memory, the 2 million lines of the report alone would take 130 MB.
+    EXPECT_LT(big - small, 16 * 1024) << "small model " << small << " KiB, big model " << big << " KiB";
+    // The counter of the last of the 2 million lines is 20,000,000, in exponent form.
+    const std::string newModel = readFileBytes(dir.path() / "NEW.GPS");
+    EXPECT_TRUE(newModel.ends_with("\r\n1.999999E+07 TRANSFER .5,A,B\r\n2E+07 TRANSFER .5,A,B\r\n"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -441,9 +577,12 @@ TEST(BatchRun, AtATerminalNothingIsAskedAndTheTerminalIsLeftAlone) {
     TerminalPane pane(dir.path());
     ASSERT_TRUE(pane.run(command, "done"));
     EXPECT_EQ(readFileBytes(dir.path() / "run.status"), "0\n");
-    // The report line stands where the cursor was, on the first row: no screen was cleared.
+    // The report lines stand where the cursor was, on the first row: no screen was cleared.
     const std::string shown = pane.shown();
-    EXPECT_TRUE(shown.starts_with("NEW.GPS: " + compatibility + "\n")) << shown;
+    EXPECT_TRUE(shown.starts_with("NEW.GPS:4: Random FUNCTION detected. See Instructions.\n"
+                                  "NEW.GPS:7: See Instructions for Fractional Mode TRANSFERs.\n"
+                                  "NEW.GPS: " + compatibility + "\n"))
+        << shown;
     const std::string refusal = "renumber: -: standard input is a terminal; give the model through a pipe or a file\n";
     EXPECT_EQ(readFileBytes(dir.path() / "both.status"), "2\n");
     EXPECT_EQ(readFileBytes(dir.path() / "both.err"), refusal);
