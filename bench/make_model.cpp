@@ -2,11 +2,15 @@
 // benchmark. The same size and seed always give the same bytes, so outputs of two builds can
 // be compared byte for byte.
 //
-//   make_model BYTES OUTPUT [SEED]
+//   make_model [--reminders] BYTES OUTPUT [SEED]
 //
 // The model mixes what real old models hold: statement lines with and without old numbers,
 // comment lines, FUNCTION statements followed by their data lines, TRANSFER, VARIABLE and
 // RMULT statements, empty lines, and a few lines of 10,000 bytes. Lines end in CR LF.
+//
+// With --reminders it is a model of another mix, the hardest for the reminder search: most
+// statement lines hold a reminder word (TRANSFER above all, whose every line is searched for
+// a point), and about one line in 200 is some 1,000 bytes long.
 
 #include <cstdint>
 #include <cstdio>
@@ -176,11 +180,81 @@ void oneLine(Writer& writer, Random& random, std::uint64_t& counter) {
     }
 }
 
+// Plain statements that hold a reminder word in a remark after their operands. None holds
+// FUNCTION, which would make the lines after it data lines.
+constexpr std::string_view remarks[] = {
+    " TRANSFER FROM THE QUEUE", " VARIABLE LOAD", " SEE RMULT SEEDS", " TRANSFER .5 OF THEM",
+};
+
+// About 1,000 bytes of `unit` repeated after `head`.
+std::string longText(Random& random, std::string_view head, std::string_view unit) {
+    std::string text{head};
+    const std::size_t size = 900 + random.below(200);
+    while (text.size() < size) text += unit;
+    return text;
+}
+
+// One line of about 1,000 bytes, of a kind picked at random.
+void longReminderLine(Writer& writer, Random& random, std::uint64_t& counter) {
+    switch (random.below(5)) {
+        case 0:
+            statement(writer, random, counter, longText(random, "TRANSFER .5,AWAY,BACK ", "REWORK "));
+            break;
+        case 1:
+            statement(writer, random, counter, longText(random, "V7 VARIABLE X1", "+Q2*FN$TIM"));
+            break;
+        case 2:
+            writer.line(longText(random, "* ", "TRANSFER THE PARTS TO THE SECOND SHIFT. "));
+            break;
+        case 3:
+            statement(writer, random, counter, "LONG FUNCTION RN4,C100");
+            writer.line(longText(random, " 0,0", "/.25,1.5"));
+            break;
+        default:
+            statement(writer, random, counter, longText(random, "SAVEVALUE 1,", "X1+"));
+            break;
+    }
+}
+
+void oneReminderLine(Writer& writer, Random& random, std::uint64_t& counter) {
+    if (random.below(165) == 0) {  // one call in 165 is one line in 200
+        longReminderLine(writer, random, counter);
+        return;
+    }
+    const unsigned pick = random.below(100);
+    if (pick < 36) {
+        statement(writer, random, counter, transfers[random.below(std::size(transfers))]);
+    } else if (pick < 46) {
+        statement(writer, random, counter, variables[random.below(std::size(variables))]);
+    } else if (pick < 50) {
+        statement(writer, random, counter, "RMULT 377,8779,51,9999");
+    } else if (pick < 58) {
+        functionGroup(writer, random, counter);
+    } else if (pick < 72) {
+        std::string body{blocks[random.below(std::size(blocks))]};
+        body += remarks[random.below(std::size(remarks))];
+        statement(writer, random, counter, body);
+    } else if (pick < 90) {
+        std::string body{labels[random.below(std::size(labels))]};
+        body += blocks[random.below(std::size(blocks))];
+        statement(writer, random, counter, body);
+    } else if (pick < 98) {
+        writer.line(comments[random.below(std::size(comments))]);
+    } else {
+        writer.line("");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool reminders = argc > 1 && std::string_view(argv[1]) == "--reminders";
+    if (reminders) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: make_model BYTES OUTPUT [SEED]\n");
+        std::fprintf(stderr, "usage: make_model [--reminders] BYTES OUTPUT [SEED]\n");
         return 2;
     }
     const std::uint64_t target = std::strtoull(argv[1], nullptr, 10);
@@ -196,6 +270,10 @@ int main(int argc, char** argv) {
     // The long lines stand at a quarter, a half and three quarters of the model.
     int longGroupsWritten = 0;
     while (writer.size() < target) {
+        if (reminders) {
+            oneReminderLine(writer, random, counter);
+            continue;
+        }
         if (longGroupsWritten < 3 && writer.size() >= target / 4 * (longGroupsWritten + 1)) {
             longLines(writer, random, counter);
             ++longGroupsWritten;

@@ -1,15 +1,19 @@
 // pipeline_bench: times the real renumber binary on a model file, as a user runs it (the four
 // answers through a pipe into standard input, the dialogue read from a pipe on standard
-// output), against a copy of the same file through user space (dd with one 64 KiB buffer), a
-// copy inside the kernel (cat) and a plain awk renumbering of it. Each command is started with
-// fork and exec, once for warm-up and then several times, the commands taking turns. The
-// processor time (user + system) and the peak resident memory come from the rusage that wait4
-// hands back, the wall time from the monotonic clock around fork and wait4.
+// output), against the least work any renumbering must do (renumber_floor), a copy of the same
+// file through user space (dd with one 64 KiB buffer), a copy inside the kernel (cat) and a
+// plain awk renumbering of it. Each command is started with fork and exec, once for warm-up
+// and then several times, the commands taking turns. The processor time (user + system) and
+// the peak resident memory come from the rusage that wait4 hands back, the wall time from the
+// monotonic clock around fork and wait4.
 //
-//   pipeline_bench --renumber BINARY --model FILE [--runs N] [--warmup N] [--baseline BINARY]
+//   pipeline_bench --renumber BINARY --floor BINARY --model FILE [--runs N] [--warmup N]
+//                  [--baseline BINARY] [--start-up]
 //
 // With --baseline, both binaries renumber the same model once more under the same file names,
-// and the new model files and the dialogues they wrote must be byte for byte the same.
+// and the new model files and the dialogues they wrote must be byte for byte the same. With
+// --start-up the model is a small one and only renumber and cat are timed, whole processes
+// against each other: what is measured is the cost of starting and ending.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -34,6 +38,7 @@ struct Command {
     std::string answers;       // written to standard input through a pipe when not empty
     std::string outputFile;    // standard output goes here when not empty, else to a pipe we drain
     std::string producedFile;  // the file the command writes; removed before each run
+    bool againstFloor = false; // its processor time is held to the floor's
 };
 
 struct RunResult {
@@ -47,16 +52,19 @@ struct RunResult {
 struct Options {
     std::string renumber;
     std::string model;
+    std::string floor;
     std::string baseline;
     int runs = 7;
     int warmup = 1;
+    bool startUp = false;
 };
 
-// The figures the targets are set in: renumber against the copy through user space, and awk
-// against renumber, both in processor time.
-constexpr double copyRatioTarget = 3.0;
-constexpr double copyRatioAim = 2.0;
-constexpr double awkRatioTarget = 5.0;
+// The figures the targets are set in: renumber against the floor, and awk against renumber,
+// in processor time; on a small model, renumber against cat in whole-process (wall) time.
+constexpr double floorRatioTarget = 1.25;
+constexpr double floorRatioAim = 1.1;
+constexpr double awkRatioTarget = 6.0;
+constexpr double startUpRatioTarget = 1.5;
 constexpr double residentTargetMiB = 8.0;
 constexpr int fewestRuns = 5;
 
@@ -67,8 +75,8 @@ constexpr int fewestRuns = 5;
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
-                 "usage: pipeline_bench --renumber BINARY --model FILE [--runs N] [--warmup N]"
-                 " [--baseline BINARY]\n");
+                 "usage: pipeline_bench --renumber BINARY --floor BINARY --model FILE [--runs N]"
+                 " [--warmup N] [--baseline BINARY] [--start-up]\n");
     std::exit(2);
 }
 
@@ -76,12 +84,18 @@ Options parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--start-up") {
+            options.startUp = true;
+            continue;
+        }
         if (i + 1 >= argc) usage();
         const std::string value = argv[++i];
         if (flag == "--renumber")
             options.renumber = value;
         else if (flag == "--model")
             options.model = value;
+        else if (flag == "--floor")
+            options.floor = value;
         else if (flag == "--baseline")
             options.baseline = value;
         else if (flag == "--runs")
@@ -91,8 +105,8 @@ Options parseOptions(int argc, char** argv) {
         else
             usage();
     }
-    if (options.renumber.empty() || options.model.empty() || options.runs < 1 ||
-        options.warmup < 0) {
+    if (options.renumber.empty() || (options.floor.empty() && !options.startUp) || options.model.empty() ||
+        options.runs < 1 || options.warmup < 0) {
         usage();
     }
     return options;
@@ -211,12 +225,20 @@ std::string absolute(const std::string& path) {
 // the final prompt. Each answer ends in a carriage return.
 Command renumberCommand(const std::string& label, const std::string& binary,
                         const std::string& model, const std::string& newModel) {
-    return Command{label, {binary}, model + "\r" + newModel + "\r10\r10\r\r", "", newModel};
+    return Command{label, {binary}, model + "\r" + newModel + "\r10\r10\r\r", "", newModel, true};
 }
 
+// One row a command; the ratios find the yardsticks by their labels.
 std::vector<Command> commandsFor(const Options& options, const std::string& model) {
+    if (options.startUp) {
+        return {
+            renumberCommand("renumber", options.renumber, model, "RENUM.GPS"),
+            Command{"cat", {"cat", model}, "", "CAT.GPS", "CAT.GPS"},
+        };
+    }
     return {
         renumberCommand("renumber", options.renumber, model, "RENUM.GPS"),
+        Command{"floor", {options.floor, model, "FLOOR.GPS"}, "", "", "FLOOR.GPS"},
         Command{"dd bs=64K", {"dd", "if=" + model, "of=DD.GPS", "bs=64K"}, "", "", "DD.GPS"},
         Command{"cat", {"cat", model}, "", "CAT.GPS", "CAT.GPS"},
         Command{"awk", {"awk", "{print NR*10, $0}", model}, "", "AWK.GPS", "AWK.GPS"},
@@ -307,22 +329,51 @@ const char* verdict(bool met) {
     return met ? "met" : "NOT MET";
 }
 
-void printRatios(const std::vector<Figures>& figures) {
-    const Figures& renumber = figures[0];
-    const Figures& copy = figures[1];
-    const Figures& awk = figures[3];
-    const double copyRatio = renumber.cpuMs / copy.cpuMs;
+struct Row {
+    const Command& command;
+    const Figures& figures;
+};
+
+const Figures& figuresOf(const std::vector<Row>& rows, const std::string& label) {
+    for (const Row& row : rows) {
+        if (row.command.label == label) return row.figures;
+    }
+    std::fprintf(stderr, "pipeline_bench: no command %s\n", label.c_str());
+    std::exit(1);
+}
+
+// Each line that holds a target says "(target" and whether it is met: scripts/bench.sh
+// gathers them into its summary.
+void printRatios(const std::vector<Row>& rows) {
+    const Figures& floor = figuresOf(rows, "floor");
+    const Figures& renumber = figuresOf(rows, "renumber");
+    const Figures& awk = figuresOf(rows, "awk");
+    const Figures& copy = figuresOf(rows, "dd bs=64K");
+    for (const Row& row : rows) {
+        if (!row.command.againstFloor) continue;
+        const double ratio = row.figures.cpuMs / floor.cpuMs;
+        std::printf("%s / floor, processor time: %.2f (target at most %.2f: %s; aim %.2f: %s)\n",
+                    row.command.label.c_str(), ratio, floorRatioTarget, verdict(ratio <= floorRatioTarget),
+                    floorRatioAim, ratio <= floorRatioAim ? "reached" : "not reached");
+    }
     const double awkRatio = awk.cpuMs / renumber.cpuMs;
-    std::printf("renumber / dd bs=64K, processor time: %.2f (target at most %.0f: %s; aim %.0f: %s)\n", copyRatio,
-                copyRatioTarget, verdict(copyRatio <= copyRatioTarget), copyRatioAim,
-                copyRatio <= copyRatioAim ? "reached" : "not reached");
-    std::printf("awk / renumber, processor time:       %.2f (target at least %.0f: %s)\n", awkRatio,
-                awkRatioTarget, verdict(awkRatio >= awkRatioTarget));
-    std::printf("renumber / dd bs=64K, wall time:      %.2f\n", renumber.wallMs / copy.wallMs);
-    std::printf("awk / renumber, wall time:            %.2f\n", awk.wallMs / renumber.wallMs);
+    std::printf("awk / renumber, processor time: %.2f (target at least %.0f: %s)\n", awkRatio, awkRatioTarget,
+                verdict(awkRatio >= awkRatioTarget));
+    std::printf("renumber / floor, wall time: %.2f\n", renumber.wallMs / floor.wallMs);
+    std::printf("floor / dd bs=64K, processor time: %.2f\n", floor.cpuMs / copy.cpuMs);
+    std::printf("renumber / dd bs=64K, processor time: %.2f\n", renumber.cpuMs / copy.cpuMs);
     const double peakMiB = static_cast<double>(renumber.peakKiB) / 1024;
-    std::printf("renumber peak resident memory %.2f MiB (target under %.0f MiB: %s)\n", peakMiB,
-                residentTargetMiB, verdict(peakMiB < residentTargetMiB));
+    std::printf("renumber peak resident memory %.2f MiB (target under %.0f MiB: %s)\n", peakMiB, residentTargetMiB,
+                verdict(peakMiB < residentTargetMiB));
+}
+
+void printStartUpRatios(const std::vector<Row>& rows) {
+    const Figures& renumber = figuresOf(rows, "renumber");
+    const Figures& cat = figuresOf(rows, "cat");
+    const double ratio = renumber.wallMs / cat.wallMs;
+    std::printf("renumber / cat, whole-process time: %.2f (target at most %.1f: %s)\n", ratio, startUpRatioTarget,
+                verdict(ratio <= startUpRatioTarget));
+    std::printf("renumber / cat, processor time: %.2f\n", renumber.cpuMs / cat.cpuMs);
 }
 
 }  // namespace
@@ -330,6 +381,7 @@ void printRatios(const std::vector<Figures>& figures) {
 int main(int argc, char** argv) {
     Options options = parseOptions(argc, argv);
     options.renumber = absolute(options.renumber);
+    if (!options.floor.empty()) options.floor = absolute(options.floor);
     if (!options.baseline.empty()) options.baseline = absolute(options.baseline);
     // The commands run in the model's directory and name the files as a user there would.
     if (chdir(directoryOf(absolute(options.model)).c_str()) != 0) fail("chdir");
@@ -351,20 +403,28 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("%-10s %9s %9s %9s %9s %9s %9s %12s\n", "command", "cpu ms", "user ms", "sys ms",
+    std::printf("%-16s %9s %9s %9s %9s %9s %9s %12s\n", "command", "cpu ms", "user ms", "sys ms",
                 "min cpu", "max cpu", "wall ms", "peak KiB");
     std::vector<Figures> figures;
+    figures.reserve(commands.size());
+    std::vector<Row> rows;
     for (std::size_t c = 0; c < commands.size(); ++c) {
         figures.push_back(summarise(results[c]));
         const Figures& f = figures.back();
-        std::printf("%-10s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %12ld\n", commands[c].label.c_str(),
+        rows.push_back(Row{commands[c], f});
+        std::printf("%-16s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %12ld\n", commands[c].label.c_str(),
                     f.cpuMs, f.userMs, f.systemMs, f.minCpuMs, f.maxCpuMs, f.wallMs, f.peakKiB);
     }
     std::printf("(medians of the runs; cpu is user + sys of each run; peak is the largest of the runs)\n");
-    printRatios(figures);
-    std::printf("renumber: %.1f ns of processor time per line, %.0f MB/s of wall time\n",
-                figures[0].cpuMs * 1e6 / static_cast<double>(lines),
-                static_cast<double>(bytes) / 1e6 / (figures[0].wallMs / 1e3));
+    if (options.startUp) {
+        printStartUpRatios(rows);
+    } else {
+        printRatios(rows);
+        const Figures& renumber = figuresOf(rows, "renumber");
+        std::printf("renumber: %.1f ns of processor time per line, %.0f MB/s of wall time\n",
+                    renumber.cpuMs * 1e6 / static_cast<double>(lines),
+                    static_cast<double>(bytes) / 1e6 / (renumber.wallMs / 1e3));
+    }
     if (!options.baseline.empty()) compareWithBaseline(options, model);
     return 0;
 }

@@ -6,7 +6,7 @@ namespace renumber {
 
 InputBlock lendInputBlock(FileTable& files, int fileNumber) {
     OpenFile& file = openFileFor(files, fileNumber, Direction::Reading);
-    InputBlock block{&file, file.block.get(), file.position, file.fill, file.blockCapacity};
+    InputBlock block{&file, file.block.get(), file.position, file.fill, file.readable};
     if (file.target != FileTarget::DiskFile || file.atEnd) block.fill = block.position;
     return block;
 }

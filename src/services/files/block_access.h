@@ -13,7 +13,8 @@ struct FileTable;
 struct OpenFile;
 
 /// The bytes of a disk file's block not yet delivered: those from `position` to `fill`. The
-/// block may be read up to `readable` bytes; those past `fill` mean nothing.
+/// block may be read up to `readable` bytes, which reach `readMargin` past `fill` where the
+/// block is long enough; those past `fill` mean nothing.
 struct InputBlock {
     OpenFile* file = nullptr;
     const char* bytes = nullptr;

@@ -19,6 +19,9 @@ class ConsoleDevices;
 inline constexpr std::size_t diskBlockSize = 256 * 1024;
 /// The highest file number.
 inline constexpr int maxFileNumber = 255;
+/// A block read is readable this far past its fill (or to its end), so a pass over it may
+/// look past the last line without a test at every byte.
+inline constexpr std::size_t readMargin = 256;
 
 /// Where the bytes of an open file go or come from.
 enum class FileTarget : std::uint8_t {
@@ -53,6 +56,7 @@ struct OpenFile {
     std::unique_ptr<char[], BlockRelease> block;  // the block buffer, page-aligned
     std::size_t blockCapacity = 0;
     std::size_t fill = 0;                // bytes in the block
+    std::size_t readable = 0;            // reading: bytes of the block that hold a value, read or cleared
     std::size_t position = 0;            // reading: bytes delivered; writing: bytes already passed on
 };
 

@@ -3,6 +3,8 @@
 
 #include "services/files/line_reading.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "services/errors/signals.h"
@@ -22,6 +24,16 @@ bool usesEndMark(const OpenFile& file) {
     return file.target == FileTarget::DiskFile;
 }
 
+// The block is never cleared whole; the margin past the furthest fill yet is, once, so no byte
+// that is lent to be read is left without a value.
+void clearPastFill(OpenFile& file) {
+    file.readable = std::max(file.readable, file.fill);
+    const std::size_t end = std::min(file.blockCapacity, file.fill + readMargin);
+    if (end <= file.readable) return;
+    std::memset(file.block.get() + file.readable, 0, end - file.readable);
+    file.readable = end;
+}
+
 // Makes sure the block holds an undelivered byte; false when the file has none left.
 bool fetch(FileTable& files, OpenFile& file) {
     if (file.position < file.fill) return true;
@@ -39,6 +51,7 @@ bool fetch(FileTable& files, OpenFile& file) {
         }
         file.fill = result.count;
         file.position = 0;
+        clearPastFill(file);
         return result.count > 0;
     }
 }

@@ -26,7 +26,9 @@ FileName fileNameOf(FileTable& files, const TextValue& spec) {
 std::unique_ptr<OpenFile> newOpenFile(int fileNumber, Direction direction) {
     try {
         auto file = std::make_unique<OpenFile>();
-        file->block.reset(new (std::align_val_t{BlockRelease::blockAlignment}) char[diskBlockSize]());
+        // Not cleared: on a small model that would be most of the start-up. What a read leaves
+        // unwritten is cleared as far as the block is lent to be read (see fetch).
+        file->block.reset(new (std::align_val_t{BlockRelease::blockAlignment}) char[diskBlockSize]);
         file->blockCapacity = diskBlockSize;
         file->fileNumber = static_cast<std::uint8_t>(fileNumber);
         file->direction = direction;
