@@ -3,7 +3,9 @@
 // "NEW:LINE: MESSAGE" for every reminder a line of the new model meets, then "NEW: MESSAGE"
 // for the reminder that is always given.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,11 +27,31 @@ public:
     void droppedZeros(std::uint64_t count);
     /// "NEW: MESSAGE".
     void closing(std::string_view message);
+    /// Hands the lines collected so far to the stream.
+    void flush();
 
 private:
+    void add(std::string_view bytes);
+
     OutputStream& stream_;
     std::string oldSpec_;
-    std::string newSpec_;
+    std::string place_;  // "NEW:"
+    std::array<char, 32> paddedPlace_{};  // the same, when it fits, for one fixed-size move
+    // For each reminder ": MESSAGE\n", padded so that it is copied in one fixed-size move.
+    struct Tail {
+        std::array<char, 64> bytes{};
+        std::size_t size = 0;
+    };
+    std::array<Tail, reminderCount> tails_;
+    // The number of the line last noted, and its decimal digits at the start of `digits_`:
+    // the next is mostly a few lines on, and counting up to it is cheaper than dividing.
+    void advanceTo(std::uint64_t line);
+    std::uint64_t line_ = 0;
+    std::array<char, 24> digits_{};
+    std::size_t digitCount_ = 1;
+    // The lines collected, so that a place costs a few copies and no call.
+    std::unique_ptr<char[]> lines_;
+    std::size_t fill_ = 0;
 };
 
 }  // namespace renumber

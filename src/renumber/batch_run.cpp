@@ -136,6 +136,7 @@ private:
 
     int fail(const RunError& error) {
         const SignalHold hold;
+        report_.flush();
         failureLine(specConcerned(), error);
         closeEverything();
         finish(normalExitStatus);
@@ -160,6 +161,7 @@ private:
     // Passes on the report; a report that could not be written makes the status 1.
     int finish(int status) {
         const SignalHold hold;
+        report_.flush();
         if (reportStream_ && !reportStream_->flush()) {
             errorStream_->write("renumber: write error: " + reportStream_->failure().text + "\n");
             status = status == normalExitStatus ? errorExitStatus : status;
