@@ -1,6 +1,6 @@
 // canonicalFileName over arbitrary file specs and a few current directories. A spec is either
 // a reserved device, or refused with one of the three naming errors, or made into a canonical
-// full name: absolute, at most 129 bytes, without empty, "." or ".." parts. That name is its
+// full name: absolute, no longer than the file system takes, without empty, "." or ".." parts. That name is its
 // own canonical name, a relative spec names what the current directory and the file spec name
 // together, and the refusals depend on the rules alone, not on the current directory.
 
@@ -26,6 +26,9 @@ constexpr const char* currentDirectories[] = {
     "/MODELS.OLD/Shop 2",
     "/d123456789/d123456789/d123456789/d123456789/d123456789/d123456789/d123456789/d12345678",
 };
+
+// A limit on the whole name short enough for the fuzzer to reach it often.
+constexpr std::size_t shortLimit = 129;
 
 struct Outcome {
     bool refused = false;
@@ -55,11 +58,11 @@ std::string describe(const Outcome& outcome) {
     return "'" + showEscapes(outcome.name.canonicalName) + "'";
 }
 
-void checkCanonicalName(const std::string& name, std::string_view spec) {
+void checkCanonicalName(FileSystem& fileSystem, const std::string& name, std::string_view spec) {
     const auto what = [&] { return "the name '" + showEscapes(name) + "' of '" + showEscapes(spec) + "'"; };
     check(!name.empty() && name.front() == '/', [&] { return what() + " is not absolute"; });
-    check(name.size() <= maxCanonicalNameLength,
-          [&] { return what() + " is longer than 129 bytes"; });
+    check(name.size() <= fileSystem.longestName(),
+          [&] { return what() + " is longer than the file system takes"; });
     check(name.find("//") == std::string::npos, [&] { return what() + " holds an empty part"; });
     // A spec that ends in a separator names a directory and keeps one "/" at the end.
     std::string_view parts = name;
@@ -81,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view spec = input.rest();
     testing::FakeFileSystem fileSystem;
     fileSystem.currentDirectoryName = directory;
+    fileSystem.longestNameLength = shortLimit;
 
     const Outcome outcome = canonicalOf(fileSystem, spec);
     if (outcome.refused) {
@@ -98,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(reservedDeviceOf(spec) == ReservedDevice::None,
               "a device name made into a file name");
         const std::string& name = outcome.name.canonicalName;
-        checkCanonicalName(name, spec);
+        checkCanonicalName(fileSystem, name, spec);
         const Outcome again = canonicalOf(fileSystem, name);
         check(sameOutcome(again, outcome), [&] {
             return "the canonical name '" + showEscapes(name) +
@@ -122,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Without a current directory only relative specs fail, and only for want of it.
     testing::FakeFileSystem lost;
+    lost.longestNameLength = shortLimit;
     lost.injectFault(testing::FakeCall::CurrentDirectory, FileFault::NotFound, 0, 1000000);
     const Outcome withoutDirectory = canonicalOf(lost, spec);
     if (!relative) {

@@ -143,14 +143,15 @@ private:
         return errorExitStatus;
     }
 
-    // Every file is closed; a failure there is reported as well, and the others still closed.
+    // Every file of a run that stopped is closed as the dialogue closes it: an existing new
+    // model keeps its content. A failure there is reported as well, and the others still closed.
     void closeEverything() {
         const SignalHold hold;
         // What the pass wrote to standard output goes out, as a file keeps the lines written.
         if (modelStream_) modelStream_->flush();
         for (int round = 0; round <= maxOpenFiles; ++round) {
             try {
-                closeAllFiles(files_);
+                abandonAllFiles(files_);
                 return;
             } catch (const RunError& error) {
                 failureLine(options_.newSpec, error);

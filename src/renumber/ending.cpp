@@ -22,12 +22,19 @@ void writeReport(Console& console, const RunError& error) {
 }
 
 // A failure while a file is closed gets its own report; the others are closed all the same.
-void closeEverything(Console& console, FileTable& files) {
+// Only a run that completed puts its new files in place of the old ones.
+enum class RunOutcome { Complete, Stopped };
+
+void closeEverything(Console& console, FileTable& files, RunOutcome outcome) {
     const SignalHold hold;
     // Each failure closes the file concerned, so this ends after at most one round per file.
     for (int round = 0; round <= maxOpenFiles; ++round) {
         try {
-            closeAllFiles(files);
+            if (outcome == RunOutcome::Complete) {
+                closeAllFiles(files);
+            } else {
+                abandonAllFiles(files);
+            }
             return;
         } catch (const RunError& error) {
             writeReport(console, error);
@@ -83,7 +90,7 @@ std::string errorReportBytes(const RunError& error) {
 }
 
 int endNormally(Console& console, FileTable& files) {
-    closeEverything(console, files);
+    closeEverything(console, files, RunOutcome::Complete);
     restoreWhole(console);
     return normalExitStatus;
 }
@@ -92,7 +99,7 @@ int endWithReport(Console& console, FileTable& files, const RunError& error) {
     {
         const SignalHold hold;
         writeReport(console, error);
-        closeEverything(console, files);
+        closeEverything(console, files, RunOutcome::Stopped);
     }
     const std::optional<int> signalNumber = waitForKeyWhenConsole(console);
     restoreWhole(console);
@@ -100,7 +107,7 @@ int endWithReport(Console& console, FileTable& files, const RunError& error) {
 }
 
 int endWithBreak(Console& console, FileTable& files) {
-    closeEverything(console, files);
+    closeEverything(console, files, RunOutcome::Stopped);
     const std::optional<int> signalNumber = waitForKeyWhenConsole(console);
     restoreWhole(console);
     return statusOf(signalNumber, breakExitStatus);
@@ -111,7 +118,7 @@ int endWithSignal(Console& console, FileTable& files, int signalNumber) {
         const SignalHold hold;
         writeText(console, "*Break*");
     }
-    closeEverything(console, files);
+    closeEverything(console, files, RunOutcome::Stopped);
     restoreWhole(console);
     return 128 + signalNumber;
 }

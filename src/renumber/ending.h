@@ -1,6 +1,7 @@
 #pragma once
 // The three ways a run ends, and the ending after a terminating signal. Each closes every
-// open file, puts the console back as it was found, and gives the exit status.
+// open file, puts the console back as it was found, and gives the exit status. Only the
+// normal end puts a new file in place of an existing one; every other end keeps the old.
 
 #include <string>
 

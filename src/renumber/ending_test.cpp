@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "renumber/console_devices_writer.h"
 #include "services/files/file_table.h"
@@ -74,6 +75,41 @@ TEST(Ending, SignalEndsWithBreakAndTheSignalsStatus) {
     EXPECT_EQ(run.streams->output(), "*Break*");
     EXPECT_EQ(run.fileSystem.content("/A.GPS"), "10 A\r\n");
 }
+
+// Only the normal end puts the new model in place of an existing file; every other end keeps
+// the file as it was and leaves nothing beside it.
+struct EndingCase {
+    const char* name;
+    int (*end)(Console&, FileTable&);
+    bool replaces;
+};
+
+class EndingWithAnExistingFile : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(EndingWithAnExistingFile, ReplacesItOnlyWhenTheRunCompleted) {
+    RedirectedRun run;
+    run.fileSystem.addFile("/A.GPS", "precious\r\n");
+    openForWriting(run.files, 2, TextValue{"/A.GPS"});
+    writeLine(run.files, 2, TextValue{"10 A"});
+    GetParam().end(run.console, run.files);
+    EXPECT_EQ(run.fileSystem.content("/A.GPS"), GetParam().replaces ? "10 A\r\n" : "precious\r\n");
+    EXPECT_EQ(run.fileSystem.namesIn("/"), (std::vector<std::string>{"A.GPS", "dev", "work"}));
+    EXPECT_EQ(run.fileSystem.openHandleCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndingWithAnExistingFile,
+    ::testing::Values(EndingCase{"Normal", endNormally, true},
+                      EndingCase{"Report",
+                                 [](Console& console, FileTable& files) {
+                                     return endWithReport(console, files,
+                                                          RunError{ErrorCode::Overflow, std::source_location::current()});
+                                 },
+                                 false},
+                      EndingCase{"Break", endWithBreak, false},
+                      EndingCase{"Signal", [](Console& console, FileTable& files) { return endWithSignal(console, files, 15); },
+                                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace renumber

@@ -483,16 +483,46 @@ TEST(BatchRun, EachFailureGivesItsLineAndStatusOneAndLeavesTheFilesAsTheDialogue
     }
 }
 
-TEST(BatchRun, AFailedOpeningLeavesAnExistingNewModelAsItWas) {
-    for (const char* arguments : {"NONE.GPS NEW.GPS", "MODELS NEW.GPS", "NEW.GPS NEW.GPS"}) {
-        SCOPED_TRACE(arguments);
+TEST(BatchRun, AnExistingNewModelIsReplacedOnlyByAWholeOne) {
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string newModelAfter;
+    };
+    const Case cases[] = {
+        {"NONE.GPS NEW.GPS", 1, "keep\r\n"},
+        {"MODELS NEW.GPS", 1, "keep\r\n"},
+        {"NEW.GPS NEW.GPS", 1, "keep\r\n"},
+        {"KYBD: NEW.GPS", 1, "keep\r\n"},
+        // Failures in the middle of the pass, after lines were written.
+        {"-s 1E38 -i 1E38 OLD.GPS NEW.GPS", 1, "keep\r\n"},
+        {"LONG.GPS NEW.GPS", 1, "keep\r\n"},
+        {"OLD.GPS NEW.GPS", 0, "10 SEIZE A\r\n20 RELEASE A\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
         ScratchDirectory dir;
+        prepareFailureFiles(dir);
         writeFileBytes(dir.path() / "NEW.GPS", "keep\r\n");
-        fs::create_directory(dir.path() / "MODELS");
-        const BatchResult result = runBatch(dir, arguments);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "keep\r\n");
+        // Long enough to go through several blocks.
+        std::string model = "SEIZE A\nRELEASE A\n";
+        for (int i = 0; i < 60000; ++i) model += "GENERATE 1\n";
+        writeFileBytes(dir.path() / "OLD.GPS", model);
+        const BatchResult result = runBatch(dir, "-q " + c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.standardError;
+        EXPECT_TRUE(readFileBytes(dir.path() / "NEW.GPS").starts_with(c.newModelAfter));
+        EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"LONG.GPS", "MODELS", "NEW.GPS", "OLD.GPS"}));
     }
+    // A signal in the middle of the pass keeps it too.
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "NEW.GPS", "keep\r\n");
+    const std::string command = "mkfifo in && exec 3<> in && printf 'SEIZE A\\n' >&3 && { " +
+                                quoted(binary.string()) + " - NEW.GPS < in & pid=$!; sleep 0.3; kill -TERM $pid; " +
+                                "wait $pid; echo $? > status; rm in; }";
+    ASSERT_TRUE(runShell(dir.path(), command));
+    EXPECT_EQ(readFileBytes(dir.path() / "status"), "143\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "keep\r\n");
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"NEW.GPS", "status"}));
 }
 
 TEST(BatchRun, AFullStandardOutputIsAFailureOfTheNewModelOrOfTheReport) {

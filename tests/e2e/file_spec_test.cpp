@@ -38,7 +38,6 @@ const RefusalCase refusals[] = {
     {"Colon", "MO:DEL.GPS", "Bad file name"},
     {"Bracket", "MO[DEL].GPS", "Bad file name"},
     {"HighByte", "MOD\xe9L.GPS", "Bad file name"},
-    {"OverlongName", std::string(130, 'N') + ".GPS", "Bad file name"},
     {"WildcardInTheLastPart", "sub/A*", "Bad file name"},
     {"Empty", "", "Bad file name or number"},
     {"DriveLetter", "C:NEW.GPS", "Device unavailable"},

@@ -497,6 +497,7 @@ TEST(PipeRunFailure, LongestLineEndedByLineFeedPassesAndOneByteMoreStops) {
 
     const std::string tooLong = "A\n" + longest + "M\nB\n";
     writeFileBytes(dir.path() / "OLD.GPS", tooLong);
+    fs::remove(dir.path() / "NEW.GPS");  // a new file keeps the lines before the failure
     const auto stops = runProcess(binary, dir.path(), answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}));
     EXPECT_EQ(stops.exitStatus, 1);
     EXPECT_TRUE(endsWithReport(stops.standardOutput, "Illegal function call")) << stops.standardOutput;
@@ -536,7 +537,7 @@ TEST(PipeRunFailure, BreakFromInputEndsWithStatus130) {
     const auto result = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r12\x03");
     EXPECT_EQ(result.exitStatus, 130);
     EXPECT_TRUE(result.standardOutput.ends_with("STARTING LINE NUMBER: *Break*")) << result.standardOutput;
-    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "");
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "old content\r\n");  // replaced only by a whole model
 }
 
 TEST(PipeRunFailure, GarbageAnswersNeverCrash) {
@@ -596,8 +597,8 @@ TEST_P(PipeRunSignal, AtAPromptTheFilesAreClosedAndTheShellIsTold) {
     EXPECT_EQ(result.exitStatus, 128 + signalNumber);
     EXPECT_TRUE(result.standardOutput.ends_with("STARTING LINE NUMBER: *Break*"))
         << result.standardOutput;
-    // Opened for writing before the numbers were asked, so it ends empty and closed.
-    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "");
+    // Opened for writing before the numbers were asked, but replaced only by a whole model.
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "old content\r\n");
     EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\n");
 }
 

@@ -37,12 +37,38 @@ void FakeFileSystem::addLink(const std::string& link, const std::string& existin
     nodes_[withoutTrailingSlash(link)] = nodes_.at(withoutTrailingSlash(existing));
 }
 
+void FakeFileSystem::addSymbolicLink(const std::string& link, const std::string& target) {
+    symbolicLinks_[withoutTrailingSlash(link)] = target;
+}
+
+FileOwnership FakeFileSystem::ownership(const std::string& name) const {
+    return nodes_.at(withoutTrailingSlash(followed(name)))->ownership;
+}
+
+void FakeFileSystem::setOwnershipOf(const std::string& name, const FileOwnership& ownership) {
+    nodes_.at(withoutTrailingSlash(name))->ownership = ownership;
+}
+
+std::vector<std::string> FakeFileSystem::namesIn(const std::string& directory) const {
+    const std::string prefix = withoutTrailingSlash(directory) == "/" ? "/" : withoutTrailingSlash(directory) + "/";
+    std::vector<std::string> names;
+    const auto take = [&](const std::string& name) {
+        if (name.size() > prefix.size() && name.starts_with(prefix) && name.find('/', prefix.size()) == std::string::npos) {
+            names.push_back(name.substr(prefix.size()));
+        }
+    };
+    for (const auto& [name, node] : nodes_) take(name);
+    for (const auto& [name, target] : symbolicLinks_) take(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool FakeFileSystem::contains(const std::string& name) const {
     return nodes_.count(withoutTrailingSlash(name)) != 0;
 }
 
 std::string FakeFileSystem::content(const std::string& name) const {
-    return nodes_.at(withoutTrailingSlash(name))->content;
+    return nodes_.at(withoutTrailingSlash(followed(name)))->content;
 }
 
 void FakeFileSystem::appendContent(const std::string& name, const std::string& bytes) {
@@ -67,8 +93,19 @@ FileFault FakeFileSystem::injected(FakeCall call, const std::string& name) {
     return FileFault::None;
 }
 
+// A symbolic link as the whole name leads on to its target, however many there are in a row.
+std::string FakeFileSystem::followed(std::string name) const {
+    for (int step = 0; step < 40; ++step) {
+        const auto link = symbolicLinks_.find(withoutTrailingSlash(name));
+        if (link == symbolicLinks_.end()) return name;
+        name = link->second;
+    }
+    return name;
+}
+
 // Every directory on the way must be there and be a directory, as the system checks.
-FileFault FakeFileSystem::lookUp(const std::string& name, std::shared_ptr<Node>& node) const {
+FileFault FakeFileSystem::lookUp(const std::string& givenName, std::shared_ptr<Node>& node) const {
+    const std::string name = followed(givenName);
     if (name.empty() || name[0] != '/') return FileFault::NotFound;
     const std::string plain = withoutTrailingSlash(name);
     for (std::size_t slash = plain.find('/', 1); slash != std::string::npos; slash = plain.find('/', slash + 1)) {
@@ -105,10 +142,12 @@ OpenResult FakeFileSystem::openExisting(const std::string& name) {
     return openNode(node, name, false);
 }
 
-OpenResult FakeFileSystem::openOrCreate(const std::string& name) {
-    if (const FileFault fault = injected(FakeCall::OpenOrCreate, name); fault != FileFault::None) {
+OpenResult FakeFileSystem::openOrCreate(const std::string& givenName) {
+    if (const FileFault fault = injected(FakeCall::OpenOrCreate, givenName); fault != FileFault::None) {
         return OpenResult{fault, -1};
     }
+    // Through a link to nothing, the file is created where the link leads.
+    const std::string name = followed(givenName);
     std::shared_ptr<Node> node;
     FileFault fault = lookUp(name, node);
     if (fault == FileFault::NotFound && name.back() != '/') {
@@ -189,20 +228,25 @@ FileFault FakeFileSystem::close(FileHandle handle) {
 FileStatus FakeFileSystem::statusOf(FileHandle handle) {
     Handle* open = handleOf(handle);
     if (const FileFault fault = injected(FakeCall::StatusOf, open->name); fault != FileFault::None) {
-        return FileStatus{fault, FileKind::Other, {}};
+        return statusOfFault(fault);
     }
-    return FileStatus{FileFault::None, open->node->kind, open->node->identity};
+    return statusOfNode(open->node);
+}
+
+FileStatus FakeFileSystem::statusOfNode(const std::shared_ptr<Node>& node) const {
+    const auto names = std::count_if(nodes_.begin(), nodes_.end(), [&](const auto& entry) { return entry.second == node; });
+    return FileStatus{FileFault::None, node->kind, node->identity, static_cast<std::uint64_t>(names), node->ownership};
 }
 
 FileStatus FakeFileSystem::statusOfName(const std::string& name) {
     if (const FileFault fault = injected(FakeCall::StatusOfName, name); fault != FileFault::None) {
-        return FileStatus{fault, FileKind::Other, {}};
+        return statusOfFault(fault);
     }
     std::shared_ptr<Node> node;
     if (const FileFault fault = lookUp(name, node); fault != FileFault::None) {
-        return FileStatus{fault, FileKind::Other, {}};
+        return statusOfFault(fault);
     }
-    return FileStatus{FileFault::None, node->kind, node->identity};
+    return statusOfNode(node);
 }
 
 DirectoryResult FakeFileSystem::currentDirectory() {
@@ -210,6 +254,51 @@ DirectoryResult FakeFileSystem::currentDirectory() {
         return DirectoryResult{fault, {}};
     }
     return DirectoryResult{FileFault::None, currentDirectoryName};
+}
+
+TemporaryResult FakeFileSystem::createTemporaryBeside(const std::string& name) {
+    const std::string temporary = name + ".unfinished";
+    if (const FileFault fault = injected(FakeCall::CreateTemporary, name); fault != FileFault::None) {
+        return TemporaryResult{fault, -1, {}};
+    }
+    if (temporary.size() > longestNameLength) return TemporaryResult{FileFault::NameTooLong, -1, {}};
+    if (nodes_.count(temporary) != 0) return TemporaryResult{FileFault::AlreadyExists, -1, {}};
+    const OpenResult opened = openOrCreate(temporary);
+    if (opened.fault != FileFault::None) return TemporaryResult{opened.fault, -1, {}};
+    nodes_.at(temporary)->ownership = FileOwnership{0, 0, 0600};
+    return TemporaryResult{FileFault::None, opened.handle, temporary};
+}
+
+FileFault FakeFileSystem::setOwnership(FileHandle handle, const FileOwnership& ownership) {
+    Handle* open = handleOf(handle);
+    if (const FileFault fault = injected(FakeCall::SetOwnership, open->name); fault != FileFault::None) return fault;
+    open->node->ownership = ownership;
+    return FileFault::None;
+}
+
+FileFault FakeFileSystem::rename(const std::string& from, const std::string& to) {
+    if (const FileFault fault = injected(FakeCall::Rename, from); fault != FileFault::None) return fault;
+    const auto found = nodes_.find(from);
+    if (found == nodes_.end()) return FileFault::NotFound;
+    // The name itself is replaced: a symbolic link of that name would be, too.
+    symbolicLinks_.erase(to);
+    nodes_[to] = found->second;
+    nodes_.erase(from);
+    return FileFault::None;
+}
+
+FileFault FakeFileSystem::remove(const std::string& name) {
+    if (const FileFault fault = injected(FakeCall::Remove, name); fault != FileFault::None) return fault;
+    return nodes_.erase(name) == 1 || symbolicLinks_.erase(name) == 1 ? FileFault::None : FileFault::NotFound;
+}
+
+NameResult FakeFileSystem::resolvedName(const std::string& name) {
+    if (const FileFault fault = injected(FakeCall::ResolvedName, name); fault != FileFault::None) {
+        return NameResult{fault, {}};
+    }
+    std::shared_ptr<Node> node;
+    if (const FileFault fault = lookUp(name, node); fault != FileFault::None) return NameResult{fault, {}};
+    return NameResult{FileFault::None, withoutTrailingSlash(followed(name))};
 }
 
 }  // namespace renumber::testing

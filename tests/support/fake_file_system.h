@@ -24,6 +24,11 @@ enum class FakeCall {
     StatusOf,
     StatusOfName,
     CurrentDirectory,
+    CreateTemporary,
+    SetOwnership,
+    Rename,
+    Remove,
+    ResolvedName,
 };
 
 class FakeFileSystem final : public FileSystem {
@@ -36,8 +41,16 @@ public:
     void addFile(const std::string& name, std::string content, FileKind kind = FileKind::Regular);
     /// A second name for the file `existing`, as a hard or symbolic link gives.
     void addLink(const std::string& link, const std::string& existing);
+    /// A symbolic link: `link` leads to the name `target`, which need not exist.
+    void addSymbolicLink(const std::string& link, const std::string& target);
+    /// Who owns the file `name` and its permission bits.
+    FileOwnership ownership(const std::string& name) const;
+    void setOwnershipOf(const std::string& name, const FileOwnership& ownership);
+    /// The names directly inside `directory`, in order, symbolic links among them.
+    std::vector<std::string> namesIn(const std::string& directory) const;
     bool contains(const std::string& name) const;
-    /// The bytes of a file, or what has been written to a device.
+    /// The bytes of a file, or what has been written to a device; through a symbolic link, of
+    /// the file it leads to.
     std::string content(const std::string& name) const;
     /// Appends to a file behind the service's back.
     void appendContent(const std::string& name, const std::string& bytes);
@@ -50,6 +63,7 @@ public:
     int openHandleCount() const { return static_cast<int>(handles_.size()); }
 
     std::string currentDirectoryName = "/work";
+    std::size_t longestNameLength = 4095;
     /// Bytes the medium still takes; a write that meets the limit is short, the next one
     /// fails with NoSpace.
     std::size_t mediumRoom = static_cast<std::size_t>(-1);
@@ -72,6 +86,12 @@ public:
     FileStatus statusOf(FileHandle handle) override;
     FileStatus statusOfName(const std::string& name) override;
     DirectoryResult currentDirectory() override;
+    std::size_t longestName() override { return longestNameLength; }
+    TemporaryResult createTemporaryBeside(const std::string& name) override;
+    FileFault setOwnership(FileHandle handle, const FileOwnership& ownership) override;
+    FileFault rename(const std::string& from, const std::string& to) override;
+    FileFault remove(const std::string& name) override;
+    NameResult resolvedName(const std::string& name) override;
 
 private:
     struct Node {
@@ -79,6 +99,7 @@ private:
         std::string content;
         FileIdentity identity;
         std::size_t delivered = 0;  // a device's bytes already read
+        FileOwnership ownership;
     };
     struct Handle {
         std::shared_ptr<Node> node;
@@ -96,10 +117,13 @@ private:
 
     FileFault injected(FakeCall call, const std::string& name);
     FileFault lookUp(const std::string& name, std::shared_ptr<Node>& node) const;
+    std::string followed(std::string name) const;
+    FileStatus statusOfNode(const std::shared_ptr<Node>& node) const;
     OpenResult openNode(const std::shared_ptr<Node>& node, const std::string& name, bool writing);
     Handle* handleOf(FileHandle handle);
 
     std::map<std::string, std::shared_ptr<Node>> nodes_;
+    std::map<std::string, std::string> symbolicLinks_;
     std::map<FileHandle, Handle> handles_;
     std::vector<Injection> injections_;
     FileHandle nextHandle_ = 3;

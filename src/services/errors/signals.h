@@ -34,6 +34,10 @@ public:
 /// before the signal's default action. Pass nullptr to remove it.
 void setEmergencyRestore(void (*restore)() noexcept) noexcept;
 
+/// Registers a function that removes what must not outlive the process (a half-written file);
+/// the crash handlers run it, async-signal-safely, before the emergency restore.
+void setEmergencyCleanup(void (*cleanup)() noexcept) noexcept;
+
 /// Job control. A stop (SIGTSTP, SIGTTIN, SIGTTOU) runs `giveBack` and then stops the process
 /// with the signal's default action; when it goes on (and on every SIGCONT) `takeAgain` runs.
 /// Both are called from signal handlers, so they may use async-signal-safe calls only. With

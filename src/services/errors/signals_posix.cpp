@@ -15,6 +15,7 @@ namespace {
 volatile sig_atomic_t receivedSignal = 0;
 int holds = 0;
 void (*volatile emergencyRestore)() noexcept = nullptr;
+void (*volatile emergencyCleanup)() noexcept = nullptr;
 void (*volatile jobGiveBack)() noexcept = nullptr;
 void (*volatile jobTakeAgain)() noexcept = nullptr;
 
@@ -59,9 +60,12 @@ extern "C" void recordSignal(int signalNumber) {
     }
 }
 
-// A crash cannot be ended in the ordinary way; put the terminal back and let the default
-// action (core, status) happen.
+// A crash cannot be ended in the ordinary way; remove the half-written files, put the terminal
+// back and let the default action (core, status) happen.
 extern "C" void restoreAndDie(int signalNumber) {
+    if (auto cleanup = emergencyCleanup) {
+        cleanup();
+    }
     if (auto restore = emergencyRestore) {
         restore();
     }
@@ -181,6 +185,10 @@ SignalHold::~SignalHold() {
 
 void setEmergencyRestore(void (*restore)() noexcept) noexcept {
     emergencyRestore = restore;
+}
+
+void setEmergencyCleanup(void (*cleanup)() noexcept) noexcept {
+    emergencyCleanup = cleanup;
 }
 
 void setJobControl(void (*giveBack)() noexcept, void (*takeAgain)() noexcept) noexcept {

@@ -71,18 +71,11 @@ void startFrom(NameBuilder& builder, std::string_view directory) {
     builder.inheritedParts = builder.partStarts.size();
 }
 
-void checkRoom(const NameBuilder& builder, std::size_t added) {
-    if (builder.name.size() + added > maxCanonicalNameLength) {
-        raiseRunError(ErrorCode::BadFileName);
-    }
-}
-
 // One typed part: checked byte by byte, then appended, or resolved when it is "." or "..".
 void takePart(NameBuilder& builder, std::string_view part) {
     for (char c : part) {
         if (isRefused(c)) raiseRunError(ErrorCode::BadFileName);
     }
-    checkRoom(builder, 1 + part.size());
     if (part == ".") return;
     if (part == "..") {
         if (builder.partStarts.empty()) raiseRunError(ErrorCode::BadFileName);
@@ -145,11 +138,10 @@ FileName canonicalFileName(FileSystem& fileSystem, std::string_view spec) {
         raiseRunError(ErrorCode::BadFileName);
     }
     // A spec that ends in a separator names a directory; the name says so to the system.
-    if (isSeparator(spec.back()) && !builder.name.empty()) {
-        checkRoom(builder, 1);
-        builder.name += '/';
-    }
+    if (isSeparator(spec.back()) && !builder.name.empty()) builder.name += '/';
     if (builder.name.empty()) builder.name.push_back('/');
+    // The whole name goes to the system in one call, so it must take the whole name.
+    if (builder.name.size() > fileSystem.longestName()) raiseRunError(ErrorCode::BadFileName);
     return FileName{ReservedDevice::None, std::move(builder.name)};
 }
 

@@ -30,9 +30,6 @@ struct FileName {
     std::string canonicalName;  // empty for a reserved device
 };
 
-/// The longest canonical full name, in bytes.
-inline constexpr std::size_t maxCanonicalNameLength = 129;
-
 /// The reserved device a spec of five or more bytes names by its first four (any case)
 /// and a colon as the fifth; None otherwise.
 ReservedDevice reservedDeviceOf(std::string_view spec) noexcept;
@@ -42,7 +39,8 @@ ReservedDevice reservedDeviceOf(std::string_view spec) noexcept;
 /// start from the current directory of `fileSystem`.
 /// Raises "Bad file name or number" for an empty spec, "Device unavailable" for a drive
 /// prefix or a current directory that cannot be had, and "Bad file name" for a refused
-/// byte, ".." above the root, a wildcard in the last part or a name over 129 bytes.
+/// byte, ".." above the root, a wildcard in the last part or a name longer than the file
+/// system takes (FileSystem::longestName).
 FileName canonicalFileName(FileSystem& fileSystem, std::string_view spec);
 
 }  // namespace renumber

@@ -98,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"LowerDriveAndRoot", "a:\\MODEL.GPS", ErrorCode::DeviceUnavailable},
                       RefusalCase{"DriveAlone", "Z:", ErrorCode::DeviceUnavailable},
                       RefusalCase{"UnknownDevice", "COM3:", ErrorCode::BadFileName},
-                      RefusalCase{"TooLong", "/" + std::string(129, 'N'), ErrorCode::BadFileName},
-                      RefusalCase{"LongestTyped", std::string(255, 'N'), ErrorCode::BadFileName}),
+                      RefusalCase{"LongerThanTheSystemTakes", "/" + std::string(4095, 'N'), ErrorCode::BadFileName}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CanonicalNameMarks, EveryRefusedMarkIsRefusedAnywhereInTheName) {
@@ -112,16 +111,51 @@ TEST(CanonicalNameMarks, EveryRefusedMarkIsRefusedAnywhereInTheName) {
     }
 }
 
-TEST(CanonicalNameLength, CountsTheCurrentDirectoryAndStopsAt129) {
-    FakeFileSystem fs;
-    fs.currentDirectoryName = "/work";  // 5 bytes, then "/" and the typed name
-    EXPECT_EQ(canonicalFileName(fs, std::string(123, 'N')).canonicalName.size(), 129u);
-    EXPECT_EQ(raisedCode([&] { canonicalFileName(fs, std::string(124, 'N')); }), ErrorCode::BadFileName);
-    EXPECT_EQ(canonicalFileName(fs, "/" + std::string(128, 'N')).canonicalName.size(), 129u);
-    // The limit holds while the name is built, before ".." shortens it.
-    EXPECT_EQ(raisedCode([&] { canonicalFileName(fs, std::string(123, 'N') + "/../M"); }),
-              ErrorCode::BadFileName);
+// The limit is the file system's, for the whole name, the current directory included.
+struct LengthCase {
+    const char* name;
+    std::size_t directoryLength;  // of the current directory, "/" and its parts
+    std::string spec;
+    std::size_t length;           // of the canonical name; 0 when it is refused
+};
+
+class CanonicalNameLength : public ::testing::TestWithParam<LengthCase> {};
+
+// ".." `parts` times: the current directory's parts are 100 bytes each, its "/" included.
+std::string climbed(int parts) {
+    std::string spec;
+    for (int i = 0; i < parts; ++i) spec += "../";
+    return spec;
 }
+
+TEST_P(CanonicalNameLength, IsWhatTheFileSystemTakes) {
+    const LengthCase& c = GetParam();
+    FakeFileSystem fs;
+    fs.longestNameLength = 4095;
+    fs.currentDirectoryName.clear();
+    while (fs.currentDirectoryName.size() < c.directoryLength) {
+        fs.currentDirectoryName += "/" + std::string(std::min<std::size_t>(99, c.directoryLength - fs.currentDirectoryName.size() - 1), 'd');
+    }
+    ASSERT_EQ(fs.currentDirectoryName.size(), c.directoryLength);
+    if (c.length == 0) {
+        EXPECT_EQ(raisedCode([&] { canonicalFileName(fs, c.spec); }), ErrorCode::BadFileName);
+    } else {
+        EXPECT_EQ(canonicalFileName(fs, c.spec).canonicalName.size(), c.length);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, CanonicalNameLength,
+    ::testing::Values(LengthCase{"DirectoryOf118Bytes", 118, "NEW.GPS", 126},
+                      LengthCase{"DirectoryOf300Bytes", 300, "NEW.GPS", 308},
+                      LengthCase{"LongestTypedName", 300, std::string(255, 'N'), 556},
+                      LengthCase{"UpToTheLastByte", 4000, std::string(94, 'N'), 4095},
+                      LengthCase{"OneByteMore", 4000, std::string(95, 'N'), 0},
+                      LengthCase{"DotDotShortensTheNameFirst", 4000, std::string(150, 'N') + "/../M", 4002},
+                      LengthCase{"DirectoryOf5000BytesRelative", 5000, "NEW.GPS", 0},
+                      LengthCase{"DirectoryOf5000BytesClimbedOutOf", 5000, climbed(20) + "M", 3002},
+                      LengthCase{"DirectoryOf5000BytesAbsoluteName", 5000, "/tmp/NEW.GPS", 12}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CanonicalNameDirectory, RelativeNameNeedsTheCurrentDirectory) {
     FakeFileSystem fs;

@@ -38,6 +38,7 @@ enum class FileFault : std::uint8_t {
     NameTooLong,
     TooManySymbolicLinks,
     OutOfMemory,
+    AlreadyExists,          // a file that must be new has a name already taken
     Other,
 };
 
@@ -51,11 +52,28 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+/// Who owns a file and what its permission bits allow.
+struct FileOwnership {
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::uint32_t permissions = 0644;  // the bits of 07777
+    friend bool operator==(const FileOwnership&, const FileOwnership&) = default;
+};
+
 struct FileStatus {
     FileFault fault = FileFault::None;
     FileKind kind = FileKind::Other;
     FileIdentity identity;
+    std::uint64_t linkCount = 1;  // how many names the file has
+    FileOwnership ownership;
 };
+
+/// The status of a name or file the system could not look at.
+inline FileStatus statusOfFault(FileFault fault) {
+    FileStatus status;
+    status.fault = fault;
+    return status;
+}
 
 /// An open file of the seam; only the FileSystem that gave it knows what it means.
 using FileHandle = int;
@@ -74,6 +92,17 @@ struct TransferResult {
 struct DirectoryResult {
     FileFault fault = FileFault::None;
     std::string name;  // absolute, "/" between its parts, no "/" at the end except for the root
+};
+
+struct NameResult {
+    FileFault fault = FileFault::None;
+    std::string name;
+};
+
+struct TemporaryResult {
+    FileFault fault = FileFault::None;
+    FileHandle handle = -1;
+    std::string name;
 };
 
 class FileSystem {
@@ -102,6 +131,21 @@ public:
     virtual FileStatus statusOfName(const std::string& name) = 0;
     /// The current directory of the process.
     virtual DirectoryResult currentDirectory() = 0;
+    /// The most bytes a name handed to the system may have.
+    virtual std::size_t longestName() = 0;
+
+    /// Creates a new, empty ordinary file open for writing beside the file `name`: in its
+    /// directory, under its name and an ending that says it is unfinished, readable and writable
+    /// by the owner alone. Until it is renamed or removed, a crash of the process removes it.
+    virtual TemporaryResult createTemporaryBeside(const std::string& name) = 0;
+    /// Gives an open file the owner, group and permission bits of `ownership`.
+    virtual FileFault setOwnership(FileHandle handle, const FileOwnership& ownership) = 0;
+    /// Gives the file named `from` the name `to` in one step, in place of what `to` named.
+    virtual FileFault rename(const std::string& from, const std::string& to) = 0;
+    /// Removes the name of a file.
+    virtual FileFault remove(const std::string& name) = 0;
+    /// `name` with every symbolic link in it followed: the file's own name from the root.
+    virtual NameResult resolvedName(const std::string& name) = 0;
 };
 
 /// True when `name` denotes something the process can see.

@@ -2,10 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
+#include "services/errors/signals.h"
 #include "services/files/file_system.h"
 
 namespace renumber {
@@ -47,6 +53,7 @@ FileFault faultOf(int error) {
     case ENAMETOOLONG: return FileFault::NameTooLong;
     case ELOOP: return FileFault::TooManySymbolicLinks;
     case ENOMEM: return FileFault::OutOfMemory;
+    case EEXIST: return FileFault::AlreadyExists;
     default: return FileFault::Other;
     }
 }
@@ -59,10 +66,50 @@ FileKind kindOf(mode_t mode) {
 }
 
 FileStatus statusFrom(int result, const struct stat& info) {
-    if (result != 0) return FileStatus{faultOf(errno), FileKind::Other, {}};
+    if (result != 0) return statusOfFault(faultOf(errno));
     return FileStatus{FileFault::None, kindOf(info.st_mode),
                       FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                                   static_cast<std::uint64_t>(info.st_ino)}};
+                                   static_cast<std::uint64_t>(info.st_ino)},
+                      static_cast<std::uint64_t>(info.st_nlink),
+                      FileOwnership{static_cast<std::uint32_t>(info.st_uid), static_cast<std::uint32_t>(info.st_gid),
+                                    static_cast<std::uint32_t>(info.st_mode & 07777)}};
+}
+
+// The temporary files held now, for the crash handlers, which may only read them: a slot is
+// filled with a whole name and emptied before the name is freed. One per file number will do.
+constexpr std::size_t temporarySlots = 256;
+std::atomic<char*> temporaryNames[temporarySlots];
+static_assert(std::atomic<char*>::is_always_lock_free);
+
+void removeTemporariesInEmergency() noexcept {
+    for (auto& slot : temporaryNames) {
+        if (const char* name = slot.load()) ::unlink(name);
+    }
+}
+
+bool holdTemporary(const std::string& name) noexcept {
+    setEmergencyCleanup(removeTemporariesInEmergency);
+    std::unique_ptr<char[]> copy{new (std::nothrow) char[name.size() + 1]};
+    if (!copy) return false;
+    std::memcpy(copy.get(), name.c_str(), name.size() + 1);
+    for (auto& slot : temporaryNames) {
+        char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, copy.get())) {
+            copy.release();
+            return true;
+        }
+    }
+    return false;
+}
+
+void releaseTemporary(const std::string& name) {
+    for (auto& slot : temporaryNames) {
+        char* held = slot.load();
+        if (held != nullptr && name == held && slot.compare_exchange_strong(held, nullptr)) {
+            delete[] held;
+            return;
+        }
+    }
 }
 
 OpenResult openWith(const std::string& name, int flags) {
@@ -146,6 +193,58 @@ public:
         }
         name.resize(name.find('\0'));
         return DirectoryResult{FileFault::None, name};
+    }
+
+    std::size_t longestName() override {
+        return PATH_MAX - 1;  // PATH_MAX counts the terminating zero
+    }
+
+    TemporaryResult createTemporaryBeside(const std::string& name) override {
+        // The name says what the file is should a SIGKILL leave it behind; the process id and
+        // a count keep two runs beside the same file apart.
+        const std::string stem = name + ".renumber-unfinished-" + std::to_string(::getpid());
+        for (int attempt = 0;; ++attempt) {
+            std::string temporary = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+            const int handle =
+                ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+            if (handle < 0 && errno == EEXIST && attempt < 100) continue;
+            if (handle < 0) return TemporaryResult{faultOf(errno), -1, {}};
+            if (!holdTemporary(temporary)) {
+                ::close(handle);
+                ::unlink(temporary.c_str());
+                return TemporaryResult{FileFault::OutOfMemory, -1, {}};
+            }
+            return TemporaryResult{FileFault::None, handle, std::move(temporary)};
+        }
+    }
+
+    FileFault setOwnership(FileHandle handle, const FileOwnership& ownership) override {
+        // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
+        struct stat info {};
+        if (::fstat(handle, &info) != 0) return faultOf(errno);
+        if ((info.st_uid != ownership.owner || info.st_gid != ownership.group) &&
+            ::fchown(handle, ownership.owner, ownership.group) != 0) {
+            return faultOf(errno);
+        }
+        return ::fchmod(handle, ownership.permissions) == 0 ? FileFault::None : faultOf(errno);
+    }
+
+    FileFault rename(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) return faultOf(errno);
+        releaseTemporary(from);
+        return FileFault::None;
+    }
+
+    FileFault remove(const std::string& name) override {
+        const FileFault fault = ::unlink(name.c_str()) == 0 ? FileFault::None : faultOf(errno);
+        if (fault == FileFault::None || fault == FileFault::NotFound) releaseTemporary(name);
+        return fault;
+    }
+
+    NameResult resolvedName(const std::string& name) override {
+        const std::unique_ptr<char, decltype(&std::free)> resolved{::realpath(name.c_str(), nullptr), &std::free};
+        if (!resolved) return NameResult{faultOf(errno), {}};
+        return NameResult{FileFault::None, resolved.get()};
     }
 };
 

@@ -50,6 +50,8 @@ struct OpenFile {
     bool hasIdentity = false;
     FileIdentity identity;
     bool cutPending = false;             // writing: the old content is still there
+    std::string temporaryName;           // writing: the file written in place of `replacedName`
+    std::string replacedName;            // writing: the existing file it replaces when complete
     bool truncatable = false;            // writing: an ordinary file, whose content can be cut
     bool atEnd = false;                  // reading: the end or the end-of-file mark was met
     std::uint64_t droppedZeros = 0;      // reading: bytes 0 left out of the lines so far
@@ -63,7 +65,8 @@ struct OpenFile {
 /// The open files, at most one per number 1 to 255, and what they are served through.
 struct FileTable {
     FileTable(FileSystem& fileSystem, ConsoleDevices& devices);
-    /// Releases handles still held, without passing on output: closeAllFiles ends a run.
+    /// Releases handles still held, without passing on output, and removes an unfinished
+    /// replacement: closeAllFiles or abandonAllFiles ends a run.
     ~FileTable();
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;

@@ -4,6 +4,7 @@
 #include "services/files/file_transfer.h"
 
 #include "services/errors/signals.h"
+#include "services/files/replacement.h"
 
 namespace renumber {
 
@@ -46,6 +47,7 @@ FaultSite transferSite(const OpenFile& file) {
 void closeAndRaise(FileTable& files, OpenFile& file, ErrorCode code) {
     if (file.handle >= 0) files.fileSystem.close(file.handle);
     file.handle = -1;
+    discardReplacement(files.fileSystem, file);
     files.files[file.fileNumber].reset();
     raiseRunError(code);
 }

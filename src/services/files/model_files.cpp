@@ -9,6 +9,7 @@
 #include "services/errors/signals.h"
 #include "services/files/file_spec.h"
 #include "services/files/file_transfer.h"
+#include "services/files/replacement.h"
 #include "services/files/reserved_devices.h"
 
 namespace renumber {
@@ -74,9 +75,11 @@ void openFile(FileTable& files, int fileNumber, const TextValue& spec, Direction
     if (fileNumber < 1 || fileNumber > maxFileNumber) raiseRunError(ErrorCode::BadFileNameOrNumber);
     if (files.files[fileNumber]) raiseRunError(ErrorCode::FileAlreadyOpen);
     std::unique_ptr<OpenFile> file = newOpenFile(fileNumber, direction);
-    // The same-file test comes before anything is opened, so nothing is created or changed.
-    if (direction == Direction::Writing && name.device == ReservedDevice::None &&
-        sameFileIsOpen(files, name.canonicalName, files.fileSystem.statusOfName(name.canonicalName))) {
+    const bool writingNamedFile = direction == Direction::Writing && name.device == ReservedDevice::None;
+    // What the name denotes before the open: the same-file test comes before anything is
+    // opened, so nothing is created or changed, and only a file that was there is replaced.
+    const FileStatus before = writingNamedFile ? files.fileSystem.statusOfName(name.canonicalName) : FileStatus{};
+    if (writingNamedFile && sameFileIsOpen(files, name.canonicalName, before)) {
         raiseRunError(ErrorCode::FileAlreadyOpen);
     }
     if (name.device != ReservedDevice::None) {
@@ -85,18 +88,46 @@ void openFile(FileTable& files, int fileNumber, const TextValue& spec, Direction
         file->canonicalName = std::move(name.canonicalName);
         openNamedFile(files, *file);
     }
-    files.files[fileNumber] = std::move(file);
+    OpenFile& opened = *(files.files[fileNumber] = std::move(file));
+    if (writingNamedFile) replaceWhenComplete(files, opened, before);
 }
 
-// Output still held is passed on first; a failure closes the file and takes it out.
+// Output still held is passed on first; a failure closes the file and takes it out. A complete
+// replacement then takes the name of the file it replaces.
 void finishFile(FileTable& files, OpenFile& file) {
     const bool writing = file.direction == Direction::Writing;
     if (writing && file.handle >= 0) passBlock(files, file);
-    if (file.handle < 0) return;
-    const FileFault fault = files.fileSystem.close(file.handle);
-    file.handle = -1;
-    if (writing && fault != FileFault::None) {
-        closeAndRaise(files, file, errorForFault(fault, transferSite(file)));
+    if (file.handle >= 0) {
+        const FileFault fault = files.fileSystem.close(file.handle);
+        file.handle = -1;
+        if (writing && fault != FileFault::None) {
+            closeAndRaise(files, file, errorForFault(fault, transferSite(file)));
+        }
+    }
+    if (replacing(file)) commitReplacement(files, file);
+}
+
+// A replacement is removed unfinished. A file written in place keeps what was written, as a
+// new file does, but one that nothing was written to is not cut: its content stays.
+void abandonFile(FileTable& files, OpenFile& file) {
+    if (replacing(file)) {
+        if (file.handle >= 0) files.fileSystem.close(file.handle);
+        file.handle = -1;
+        discardReplacement(files.fileSystem, file);
+        return;
+    }
+    if (file.direction == Direction::Writing && file.fill == 0) file.cutPending = false;
+    finishFile(files, file);
+}
+
+template <typename Finish>
+void finishEveryFile(FileTable& files, Finish finish) {
+    for (auto& slot : files.files) {
+        if (!slot) continue;
+        // The file stays in the table while it is finished, so a signal that stops this
+        // leaves it to be finished again by the ending.
+        finish(files, *slot);
+        slot.reset();
     }
 }
 
@@ -111,15 +142,11 @@ void openForWriting(FileTable& files, int fileNumber, const TextValue& spec, std
 }
 
 void closeAllFiles(FileTable& files, std::source_location where) {
-    reportedAt(where, [&] {
-        for (auto& slot : files.files) {
-            if (!slot) continue;
-            // The file stays in the table while it is finished, so a signal that stops this
-            // leaves it to be finished again by the ending.
-            finishFile(files, *slot);
-            slot.reset();
-        }
-    });
+    reportedAt(where, [&] { finishEveryFile(files, finishFile); });
+}
+
+void abandonAllFiles(FileTable& files, std::source_location where) {
+    reportedAt(where, [&] { finishEveryFile(files, abandonFile); });
 }
 
 }  // namespace renumber

@@ -15,12 +15,19 @@ struct FileTable;  // the open files; defined in file_table.h
 /// Opens an existing file for reading as `fileNumber`, positioned at its first byte.
 void openForReading(FileTable& files, int fileNumber, const TextValue& spec,
                     std::source_location where = std::source_location::current());
-/// Opens (creating if needed) a file for writing as `fileNumber`; its old content is cut
-/// when the first block is passed on or at closing.
+/// Opens (creating if needed) a file for writing as `fileNumber`. An existing ordinary file
+/// keeps its content until closeAllFiles has written the whole new one beside it and put that
+/// in its place; one written in place (a device, a file with more names) is cut when the first
+/// block is passed on or at closing.
 void openForWriting(FileTable& files, int fileNumber, const TextValue& spec,
                     std::source_location where = std::source_location::current());
-/// Closes every open file, passing on pending output. A failure closes the file concerned
-/// and raises; calling again closes the rest.
+/// Closes every open file, passing on pending output: the files are complete, and each new
+/// one takes the place of the file it replaces. A failure closes the file concerned (a
+/// replacement is then removed) and raises; calling again closes the rest.
 void closeAllFiles(FileTable& files, std::source_location where = std::source_location::current());
+/// Closes every open file of a run that has not completed: a replacement is removed and the
+/// file it would replace keeps its content; a file written in place keeps what was written,
+/// and one nothing was written to is not cut. Fails as closeAllFiles does.
+void abandonAllFiles(FileTable& files, std::source_location where = std::source_location::current());
 
 }  // namespace renumber

@@ -10,8 +10,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "services/files/line_writing.h"
 #include "services/files/model_files.h"
 #include "support/raised_code.h"
+#include "support/real_directory.h"
 #include "support/recording_devices.h"
 
 namespace renumber::testing {
@@ -31,31 +30,9 @@ namespace fs = std::filesystem;
 constexpr int oldFile = 1;
 constexpr int newFile = 2;
 
-std::string fileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void putFileBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
 // Each test runs in a fresh directory of its own, which is also the current directory.
-class RealFiles : public ::testing::Test {
+class RealFiles : public RealDirectoryTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "renumber-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        previous = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(dir);
-    }
     void open(int number, const std::string& spec, bool writing) {
         if (writing) {
             openForWriting(files, number, TextValue{spec});
@@ -64,8 +41,6 @@ protected:
         }
     }
 
-    fs::path dir;
-    fs::path previous;
     RecordingDevices devices;
     FileTable files{platformFileSystem(), devices};
 };
