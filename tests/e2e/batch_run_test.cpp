@@ -571,9 +571,12 @@ public:
     // and waits for the file `done` that the command ends by writing.
     bool run(const std::string& command, const std::string& done) const {
         const std::string script = "cd " + quoted(dir_.string()) + " && " + command;
-        if (!tmux("new-session -d -x 80 -y 25 " + quoted("sh -c " + quoted(script + "; sleep 60")))) return false;
+        return tmux("new-session -d -x 80 -y 25 " + quoted("sh -c " + quoted(script + "; sleep 60"))) && waitFor(done);
+    }
+
+    bool waitFor(const std::string& file) const {
         for (int i = 0; i < 200; ++i) {
-            if (fs::exists(dir_ / done)) return true;
+            if (fs::exists(dir_ / file)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -622,6 +625,24 @@ TEST(BatchRun, AtATerminalNothingIsAskedAndTheTerminalIsLeftAlone) {
     EXPECT_EQ(readFileBytes(dir.path() / "before"), readFileBytes(dir.path() / "after"));
     EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), dialogueModel(readmeModel, "10", "10"));
 }
+
+TEST(BatchRun, CtrlCAtTheTerminalEndsTheRunWithItsStatus) {
+    if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "NEW.GPS", "keep\r\n");
+    // The shell traps the interrupt, so it lives on to write the status; its children get the
+    // default action back. The model comes through a pipe that stays open.
+    const std::string command = "trap : INT; touch ready; sleep 30 | " + quoted(binary.string()) +
+                                " - NEW.GPS; echo $? > int.status; touch done";
+    TerminalPane pane(dir.path());
+    ASSERT_TRUE(pane.run(command, "ready"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(pane.tmux("send-keys -t 0 C-c"));
+    ASSERT_TRUE(pane.waitFor("done")) << pane.shown();
+    EXPECT_EQ(readFileBytes(dir.path() / "int.status"), "130\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "keep\r\n");
+}
+
 
 }  // namespace
 }  // namespace renumber::testing
