@@ -8,47 +8,38 @@
 #include <utility>
 
 #include "renumber/pass/block_scan.h"
+#include "renumber/pass/byte_classes.h"
 #include "renumber/pass/counter_text.h"
-#include "renumber/pass/keyword_search.h"
-#include "renumber/pass/line_bytes.h"
+#include "renumber/pass/line_rules.h"
 #include "services/errors/signals.h"
 #include "services/files/block_access.h"
+#include "services/files/byte_scan.h"
+#include "services/text/number_text.h"
 
 namespace renumber {
 
 namespace {
 
-using namespace line_bytes;
-
 constexpr int oldModelFile = 1;
 constexpr int newModelFile = 2;
-constexpr char carriageReturn = 13;
-constexpr char lineFeed = 10;
 
-// The longest number text is 13 bytes; a line up to this long is sure to fit with its new
-// number, and longer ones go to the line step, which stops the run where they do not.
-constexpr std::size_t longestWholeLine = TextValue::maxLength - 13 - 1;
+// A line up to this long is sure to fit with its new number, and longer ones go to the line
+// step, which stops the run where they do not.
+constexpr std::size_t longestWholeLine = TextValue::maxLength - longestNumberText - 1;
+// Short lines are copied as one piece of this many bytes.
+constexpr std::size_t shortCopy = 64;
 // Lines shorter than the places a look at the scan's bits gives, nearly all of them, are
 // copied as one piece of `shortCopy` bytes: their bytes and CR LF fit in it.
 constexpr std::size_t longestShortLine = LineBits::places - 1;
 static_assert(longestShortLine + 2 <= shortCopy);
 // The most a short line makes the loop write past its place in the new model file's block:
 // the counter's text stored whole, then the copy after the longest number text.
-constexpr std::size_t shortLineRoom = 13 + shortCopy;
-// And how far past a line's end it may read in the old model file's block: the 80 bytes from
-// its start that the keyword search may look at, and the 64 and one of a search that starts
-// at a fixed position, which may lie past the end (the new number takes 2 bytes at least);
-// the rest reads less.
-constexpr std::size_t shortLineReach = 80;
-static_assert(std::ranges::all_of(reminderWords, [](const ReminderWord& reminder) {
-    return reminder.followUpFrom != FollowUpFrom::Position || reminder.position - 2 + shortCopy + 1 <= shortLineReach;
-}));
+constexpr std::size_t shortLineRoom = longestNumberText + shortCopy;
+// And how far past a line's end the rules may read in the old model file's block.
+constexpr std::size_t shortLineReach = line_rules::reach;
 
 // The first stretch of a block scanned in a call; see renumberWholeLines.
 constexpr std::size_t firstStretch = 1024;
-
-constexpr std::size_t functionRow = reminderRow("FUNCTION");
-constexpr std::size_t transferRow = reminderRow("TRANSFER");
 
 // The row of the reminder word that a place marked by the scan may begin, from its first
 // byte; reminderCount for a byte that begins none.
@@ -61,12 +52,10 @@ constexpr std::array<std::uint8_t, 256> rowOfFirstByte = [] {
     return rows;
 }();
 
-// Calls each.template operator()<row>() for every row of the table, each row a constant.
-template <typename Each>
-[[gnu::always_inline]] inline void forEachRow(Each&& each) {
-    [&]<std::size_t... rows>(std::index_sequence<rows...>) {
-        (each.template operator()<rows>(), ...);
-    }(std::make_index_sequence<reminderCount>{});
+[[gnu::always_inline]] inline std::uint64_t load64(const char* at) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
 }
 
 // Where the lines of one call got to, in both blocks.
@@ -81,16 +70,13 @@ struct LineState {
     CounterText counter;
     bool follower;
     bool statementSeen = false;
-    std::size_t transferPosition = 0;  // of the latest statement line
+    // The latest statement line, whose transfer position is the one the pass state keeps: its
+    // rest and end in the old model file's block, and the size of its new number.
+    std::size_t lastRest = 0;
+    std::size_t lastEnd = 0;
+    std::size_t lastNumberSize = 0;
     std::uint64_t linesWritten;
     ReminderFlags flags;
-};
-
-// What the reminder search found in one statement line: a bit for the row of each word, and
-// where the first of each stands.
-struct Found {
-    unsigned words = 0;
-    std::array<std::size_t, reminderCount> at{};
 };
 
 // Why the lines of a stretch stopped.
@@ -111,7 +97,14 @@ public:
           readable_(input.readable),
           outEnd_(output.bytes + output.capacity),
           places_(state.places),
-          sought_(wordsSought(state.reminders, state.places != nullptr)) {}
+          wantedRows_(rowsWanted(state.reminders, state.places != nullptr)),
+          sought_(wordsSought(wantedRows_ | 1u << line_rules::functionRow)) {}
+
+    // The transfer position of the statement line from `rest` to `end` after a new number of
+    // `numberSize` bytes, in this call's block.
+    std::size_t transferPositionOf(std::size_t rest, std::size_t end, std::size_t numberSize) const {
+        return line_rules::transferPosition(line_rules::wordsIn(in_ + rest, in_ + end), in_ + rest, numberSize);
+    }
 
     // Takes lines from `progress` on, within the bytes scanned up to `scannedEnd`, until one
     // goes on past them or is left to the line step.
@@ -151,7 +144,6 @@ public:
             }
             // A counter that would overflow leaves the line to the line step, which stops there.
             if (written == nullptr) break;
-            line.linesWritten += written != at.out ? 1 : 0;
             at.out = written;
             at.position = next;
         }
@@ -172,26 +164,30 @@ private:
         if (length == 0) return out;  // an empty line: nothing, and follower mode stays as it is
         const char* bytes = in_ + start;
         if (line.follower) {
-            const bool holds = isShort ? mayHoldKeywordShort(bytes, length) && holdsKeywordInPlace(bytes, length)
-                                       : mayHoldKeyword(bytes, length, readable_ - start) &&
-                                             holdsKeywordQuickly(std::string_view(bytes, length));
-            if (!holds) {
+            if (!line_rules::holdsStatementKeyword(bytes, length)) {
                 // A data line of a FUNCTION: copied without a number, less one leading blank.
-                return write<isShort>(out, start + (bytes[0] == ' ' ? 1 : 0), end);
+                ++line.linesWritten;
+                return write<isShort>(out, start + line_rules::dataLineSkip(bytes), end);
             }
             line.follower = false;
             state_.followerMode = false;
         }
-        const LineStart first = lineStart(bytes);
-        if (isCommentLine(first)) return write<isShort>(out, start, end);
+        const byte_classes::LineStart first = byte_classes::lineStart(bytes);
+        if (line_rules::isCommentLine(first)) {
+            ++line.linesWritten;
+            return write<isShort>(out, start, end);
+        }
         // A statement line: the counter's text, then what follows the old number.
-        const std::size_t rest = start + oldNumberLength(bytes, first);
+        const std::size_t rest = start + line_rules::oldNumberLength(bytes, first);
         std::memcpy(out, line.counter.bytes(), CounterText::room);
         const std::size_t numberSize = line.counter.size();
         if (!line.counter.advance()) return nullptr;
+        ++line.linesWritten;
         out += numberSize;
         line.statementSeen = true;
-        line.transferPosition = 0;
+        line.lastRest = rest;
+        line.lastEnd = end;
+        line.lastNumberSize = numberSize;
         // The places of the line itself; those of a long line beyond the first are looked up.
         starts &= isShort ? (std::uint64_t{1} << length) - 1 : (std::uint64_t{1} << LineBits::places) - 1;
         noteReminders<isShort>(start, starts, rest, end, numberSize, line);
@@ -204,7 +200,7 @@ private:
     char* write(char* out, std::size_t from, std::size_t end) const {
         const std::size_t length = end - from;
         if (isShort) {
-            copyShort(out, in_ + from);
+            byte_classes::copy64(out, in_ + from);
         } else {
             std::memcpy(out, in_ + from, length);
         }
@@ -216,59 +212,37 @@ private:
     // The reminder search on the rewritten statement line, whose rest starts after
     // `numberSize` bytes. The scan marked where the words may begin: `starts` for the first
     // places from `start`, looked up beyond them. The old number holds none of the bytes sought,
-    // so every place lies in the rest. The bytes up to 16 past `end` may be read.
+    // so every place lies in the rest.
     template <bool isShort>
     void noteReminders(std::size_t start, std::uint64_t starts, std::size_t rest, std::size_t end,
                        std::size_t numberSize, LineState& line) {
         if (isShort && !worthASearch(start, starts)) return;
-        Found found;
+        line_rules::WordsFound found;
+        const char* const lineEnd = in_ + end;
         for (; starts != 0; starts &= starts - 1) {
-            noteWordAt(start + static_cast<std::size_t>(std::countr_zero(starts)), end, found);
+            line_rules::noteWordsAt(in_ + start + static_cast<std::size_t>(std::countr_zero(starts)), lineEnd, found);
         }
         if (!isShort) {
-            for (std::size_t at = start + LineBits::places; at < end; ++at) {
-                if (scanned_->wordStartAt(at)) noteWordAt(at, end, found);
+            // A long line's further places, a look at the scan's bits at a time.
+            for (std::size_t from = start + LineBits::places; from < end; from += LineBits::places) {
+                std::uint64_t more = scanned_->wordStartsFrom(from) & line_rules::placesBefore(std::min(end - from, LineBits::places));
+                for (; more != 0; more &= more - 1) {
+                    line_rules::noteWordsAt(in_ + from + static_cast<std::size_t>(std::countr_zero(more)), lineEnd, found);
+                }
             }
         }
         if (found.words == 0) return;
-        ReminderFlags met;
-        forEachRow([&]<std::size_t row>() {
-            if ((found.words >> row & 1u) == 0) return;
-            if constexpr (row == transferRow) line.transferPosition = numberSize + (found.at[row] - rest) + 1;
-            if constexpr (row == functionRow) {
-                line.follower = true;
-                state_.followerMode = true;
-            }
-            if (followUpFound<isShort, row>(found.at[row], rest, end, numberSize)) met.add(row);
-        });
+        if (line_rules::startsFollowerMode(found)) {
+            line.follower = true;
+            state_.followerMode = true;
+        }
+        // The words whose flags are set already need no second search, unless places are wanted.
+        found.words &= wantedRows_;
+        if (found.words == 0) return;
+        const ReminderFlags met = line_rules::remindersMet<isShort>(found, in_ + rest, lineEnd, numberSize);
         line.flags |= met;
         // The line's number in the new model file: the one this line is written as.
-        if (places_ != nullptr && met.any()) places_->note(line.linesWritten + 1, met);
-    }
-
-    // Whether the text that must follow a word found at `word` stands where it must.
-    template <bool isShort, std::size_t row>
-    [[gnu::always_inline]] bool followUpFound(std::size_t word, std::size_t rest, std::size_t end,
-                                              std::size_t numberSize) const {
-        constexpr ReminderWord reminder = reminderWords[row];
-        if constexpr (reminder.followUpFrom == FollowUpFrom::None) {
-            return true;
-        } else {
-            static_assert(reminder.followUp.size() == 1 || reminder.followUp.size() == 2);
-            std::size_t from = word;
-            if constexpr (reminder.followUpFrom == FollowUpFrom::Position) {
-                // A position of the rewritten line, whose rest starts after `numberSize` bytes.
-                from = rest + (reminder.position > numberSize + 1 ? reminder.position - numberSize - 1 : 0);
-            }
-            const char* at = in_ + from;
-            if constexpr (reminder.followUp.size() == 1) {
-                return isShort ? holdsByteShort(at, in_ + end, reminder.followUp[0])
-                               : holdsByte(at, in_ + end, reminder.followUp[0]);
-            } else {
-                return isShort ? holdsPairShort(at, in_ + end, reminder.followUp[0], reminder.followUp[1])
-                               : holdsPair(at, in_ + end, reminder.followUp[0], reminder.followUp[1]);
-            }
-        }
+        if (places_ != nullptr && met.any()) places_->note(line.linesWritten, met);
     }
 
     // A quick look at the first place the scan marked, without a branch on whether there is
@@ -286,30 +260,25 @@ private:
         std::uint64_t mask = 0;
     };
 
-    static std::array<WordSought, reminderCount + 1> wordsSought(const ReminderFlags& flags, bool placesWanted) {
-        std::array<WordSought, reminderCount + 1> sought{};
+    // The rows whose conditions are searched for: those whose flags are not set yet, or all of
+    // them when places are wanted. The words looked for are these and FUNCTION, which also
+    // starts follower mode.
+    static unsigned rowsWanted(const ReminderFlags& flags, bool placesWanted) {
+        unsigned rows = 0;
         for (std::size_t row = 0; row < reminderCount; ++row) {
-            // A flag already set needs no more looking for, unless its places are wanted or
-            // the word does more than set it.
-            if (flags.has(row) && !placesWanted && row != transferRow && row != functionRow) continue;
-            const std::string_view word = reminderWords[row].word;
-            sought[row] = {bytesOf(word), maskOfBytes(word.size())};
+            if (!flags.has(row) || placesWanted) rows |= 1u << row;
         }
-        return sought;
+        return rows;
     }
 
-    // Which reminder words stand at `at`, where the scan saw the first two bytes of one. No
-    // branch decides which: what a line holds is anyone's guess. The 8 bytes at `at` may be read.
-    void noteWordAt(std::size_t at, std::size_t end, Found& found) const {
-        const std::uint64_t bytes = load64(in_ + at);
-        const std::size_t room = end - at;
-        forEachRow([&]<std::size_t row>() {
-            constexpr std::string_view word = reminderWords[row].word;
-            const unsigned first = (found.words >> row & 1u) ^ 1u;
-            const unsigned here = unsigned{room >= word.size()} & unsigned{(bytes & maskOfBytes(word.size())) == bytesOf(word)} & first;
-            found.at[row] = here != 0 ? at : found.at[row];
-            found.words |= here << row;
-        });
+    static std::array<WordSought, reminderCount + 1> wordsSought(unsigned rows) {
+        std::array<WordSought, reminderCount + 1> sought{};
+        for (std::size_t row = 0; row < reminderCount; ++row) {
+            if ((rows >> row & 1u) == 0) continue;
+            const std::string_view word = reminderWords[row].word;
+            sought[row] = {line_rules::detail::bytesOf(word), line_rules::detail::maskOfBytes(word.size())};
+        }
+        return sought;
     }
 
     const ScannedBlock* scanned_ = nullptr;
@@ -319,6 +288,7 @@ private:
     const std::size_t readable_;
     char* const outEnd_;
     ReminderPlaces* const places_;
+    const unsigned wantedRows_;
     const std::array<WordSought, reminderCount + 1> sought_;
 };
 
@@ -333,7 +303,7 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     if (output.capacity - output.fill < shortLineRoom) return;
 
     WholeLineRun run(state, input, output);
-    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, false, 0, state.linesWritten,
+    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, false, 0, 0, 0, state.linesWritten,
                    ReminderFlags{}};
     Progress progress{input.position, output.bytes + output.fill};
     // The block is scanned a stretch at a time, each twice as long as the one before: the
@@ -351,7 +321,8 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     deliverInput(input, progress.position);
     storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
     state.lineCounter = line.counter.value();
-    if (line.statementSeen) state.transferPosition = line.transferPosition;
+    // Written for every statement line and kept for the latest only: worked out for that one.
+    if (line.statementSeen) state.transferPosition = run.transferPositionOf(line.lastRest, line.lastEnd, line.lastNumberSize);
     state.linesWritten = line.linesWritten;
     state.reminders |= line.flags;
 }

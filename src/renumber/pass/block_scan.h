@@ -10,15 +10,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "renumber/pass/byte_classes.h"
+
 namespace renumber {
 
 // The bit maps are also read byte by byte, lowest address first.
 static_assert(std::endian::native == std::endian::little);
-
-/// The instructions a scan may be made with; the best the processor has is used unless one is
-/// named (the tests name each).
-enum class ScanInstructions { Best, Bytes, Sse2, Avx2 };
-bool processorHas(ScanInstructions instructions);
 
 /// The bits of the bytes from a line's start, the start in bit 0: at least the first
 /// `LineBits::places`; the bits after them are those of further bytes, or 0.
@@ -56,6 +53,10 @@ public:
         return (wordStarts_[(at - base_) / 64] >> ((at - base_) % 64)) & 1u;
     }
 
+    /// The places from `at` where a reminder word may begin, as LineBits::wordStarts; `at` lies
+    /// within the bytes scanned.
+    std::uint64_t wordStartsFrom(std::size_t at) const noexcept { return placesFrom(wordStarts_, at - base_); }
+
 private:
     // The maps are read as bytes too: the eight from the one that holds the bit of `place`
     // give at least `LineBits::places` bits from it, with one load and one shift.
@@ -76,9 +77,9 @@ public:
     static constexpr std::size_t mostBytes = 64 * 1024;
 
     /// Scans the bytes of `block` from `from` (taken from the start of its 64-byte word) to
-    /// `end`, at most `mostBytes` of them, and reads none at or beyond `end`.
-    void scan(const char* block, std::size_t from, std::size_t end,
-              ScanInstructions instructions = ScanInstructions::Best);
+    /// `end`, at most `mostBytes` of them, and reads none at or beyond `end`; with the
+    /// classifier's best form unless one is named (the tests name each).
+    void scan(const char* block, std::size_t from, std::size_t end, byte_classes::Form form = byte_classes::Form::Best);
 
     /// What the last scan found; valid until the next one.
     ScannedBlock scanned() const noexcept { return {lineBytes_, wordStarts_, base_}; }
@@ -91,15 +92,5 @@ private:
     std::uint64_t wordStarts_[words];
     std::size_t base_ = 0;
 };
-
-/// What one 64-byte word of a block gives: bit i for byte i of it.
-struct ScannedWord {
-    std::uint64_t lineBytes;
-    std::uint64_t wordStarts;
-};
-
-/// The definition the vector code must match, a byte at a time: the 64 bytes at `bytes` are
-/// looked at, and the byte after them for the pairs.
-ScannedWord scanWordByBytes(const char* bytes) noexcept;
 
 }  // namespace renumber

@@ -6,17 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "renumber/pass/reminder_words.h"
+
 namespace renumber {
 namespace {
 
-// The bytes the scan is about, often, among others.
+// The bytes the scan is about, often, among others: the line bytes, the first two of every
+// reminder word, and bytes that share a half with a line byte (16, 29).
 std::string blockOfRandomBytes(std::size_t size, unsigned seed) {
-    static constexpr char interesting[] = {13, 10, 0, 26, 'R', 'M', 'V', 'A', 'T', 'F', 'U', ' ', '.', 'r', 'm'};
+    std::string interesting{13, 10, 0, 26, 16, 29, ' ', '.', 'r', 'm'};
+    for (const ReminderWord& reminder : reminderWords) interesting += reminder.word.substr(0, 2);
     std::mt19937 random(seed);
     std::string block(size, ' ');
     for (char& byte : block) {
         const unsigned pick = random() % 4;
-        byte = pick == 0 ? static_cast<char>(random() % 256) : interesting[random() % sizeof interesting];
+        byte = pick == 0 ? static_cast<char>(random() % 256) : interesting[random() % interesting.size()];
     }
     return block;
 }
@@ -27,12 +31,14 @@ bool isLineByte(char c) {
 
 bool beginsPair(const std::string& block, std::size_t at) {
     if (at + 1 >= block.size()) return false;
-    const std::string pair = block.substr(at, 2);
-    return pair == "RM" || pair == "VA" || pair == "TR" || pair == "FU";
+    for (const ReminderWord& reminder : reminderWords) {
+        if (block.compare(at, 2, reminder.word.substr(0, 2)) == 0) return true;
+    }
+    return false;
 }
 
 // Every answer of the scan against the bytes themselves, from every place on.
-void expectScanOf(const std::string& block, std::size_t from, ScanInstructions instructions) {
+void expectScanOf(const std::string& block, std::size_t from, byte_classes::Form instructions) {
     BlockScan scan;
     scan.scan(block.data(), from, block.size(), instructions);
     const ScannedBlock scanned = scan.scanned();
@@ -57,9 +63,9 @@ void expectScanOf(const std::string& block, std::size_t from, ScanInstructions i
 }
 
 TEST(BlockScan, FindsLineBytesAndWordStartsWithEveryKindOfInstruction) {
-    for (const ScanInstructions instructions :
-         {ScanInstructions::Bytes, ScanInstructions::Sse2, ScanInstructions::Avx2, ScanInstructions::Best}) {
-        if (!processorHas(instructions)) continue;
+    using byte_classes::Form;
+    for (const Form instructions : {Form::Scalar, Form::Sse2, Form::Avx2, Form::Best}) {
+        if (!byte_classes::processorHas(instructions)) continue;
         SCOPED_TRACE(static_cast<int>(instructions));
         // Sizes around the words of 64 bytes, so the last word is whole, short or empty.
         for (const std::size_t size : {0, 1, 63, 64, 65, 127, 128, 129, 1000, 4096}) {

@@ -55,6 +55,7 @@ public:
     /// The text of the counter's value and its blank: size() bytes at bytes(), of which
     /// `room` may be read.
     static constexpr std::size_t room = 16;
+    static_assert(room >= longestNumberText, "the text less its sign, and its blank");
     const char* bytes() const noexcept { return text_; }
     std::size_t size() const noexcept { return size_; }
 

@@ -9,9 +9,6 @@
 
 #include "renumber/pass/statement_keywords.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace renumber {
 
@@ -93,23 +90,14 @@ struct KeywordPairs {
     }
 
     // Whether a keyword begins at `at` in the `length` bytes of `line`, where two upper-case
-    // letters stand. With `readable` the 16 bytes from `at` may be read even past the end.
-    bool keywordAt(const char* line, std::size_t length, std::size_t at, bool readable) const {
+    // letters stand; the 16 bytes from `at` may be read even past the end.
+    bool keywordAt(const char* line, std::size_t length, std::size_t at) const {
         const std::uint8_t slot = group[pairIndex(line + at)];
         if (slot == 0) return false;
-        // The 16 bytes from `at`; those past the line's end are zeros, which no keyword holds.
+        // The 16 bytes from `at`; those past the line's end count as zeros, which no keyword holds.
         const std::size_t room = length - at;
-        std::uint64_t low;
-        std::uint64_t high;
-        if (readable) {
-            low = load64(line + at) & bytesBelow(room);
-            high = load64(line + at + 8) & bytesBelow(room < 8 ? 0 : room - 8);
-        } else {
-            char window[16] = {};
-            for (std::size_t i = 0; i < room && i < sizeof window; ++i) window[i] = line[at + i];
-            low = load64(window);
-            high = load64(window + 8);
-        }
+        const std::uint64_t low = load64(line + at) & bytesBelow(room);
+        const std::uint64_t high = load64(line + at + 8) & bytesBelow(room < 8 ? 0 : room - 8);
         for (const KeywordBytes& keyword : groups[slot - 1u]) {
             if (keyword.standsIn(low, high)) return true;
         }
@@ -119,126 +107,10 @@ struct KeywordPairs {
 
 const KeywordPairs keywordTable;
 
-#if defined(__SSE2__)
-
-// For sixteen places: where a one-byte keyword stands, and where two upper-case letters begin.
-struct PlaceMasks {
-    unsigned singles;
-    unsigned pairs;
-};
-
-PlaceMasks placeMasks(const char* bytes) {
-    const auto upperCase = [](__m128i v) {
-        return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-128 - 'A'))),
-                              _mm_set1_epi8(static_cast<char>(-128 + letters)));
-    };
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 1));
-    const __m128i singles = _mm_or_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(';')), _mm_cmpeq_epi8(here, _mm_set1_epi8('*')));
-    return {static_cast<unsigned>(_mm_movemask_epi8(singles)),
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(upperCase(here), upperCase(next))))};
-}
-
-#endif
-
-// The keywords by their first byte, so one walk over the line tests them all: at each position
-// only the few keywords that begin with that byte are compared. Bytes that begin no keyword
-// (digits, signs, blanks: all of a FUNCTION's data) cost one look-up.
-struct KeywordIndex {
-    std::array<bool, 256> beginsAKeyword{};
-    std::array<std::vector<std::string_view>, 256> byFirstByte;
-    KeywordIndex() {
-        for (std::string_view keyword : StatementKeywords) {
-            const auto first = static_cast<unsigned char>(keyword.front());
-            beginsAKeyword[first] = true;
-            byFirstByte[first].push_back(keyword);
-        }
-    }
-};
-
-const KeywordIndex& keywordIndex() {
-    static const KeywordIndex index;
-    return index;
-}
-
 }  // namespace
 
-bool holdsStatementKeyword(std::string_view line) {
-    const KeywordIndex& index = keywordIndex();
-    for (std::size_t at = 0; at < line.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(line[at]);
-        if (!index.beginsAKeyword[byte]) {
-            continue;
-        }
-        for (std::string_view keyword : index.byFirstByte[byte]) {
-            if (line.size() - at >= keyword.size() &&
-                std::memcmp(line.data() + at, keyword.data(), keyword.size()) == 0) {
-                return true;
-            }
-        }
-    }
-    return false;
+bool statementKeywordAt(const char* line, std::size_t length, std::size_t at) {
+    return keywordTable.keywordAt(line, length, at);
 }
-
-#if defined(__SSE2__)
-
-// Sixteen places at a time; the last ones through a copy padded with zeros, which begin
-// nothing.
-bool holdsKeywordQuickly(std::string_view line) {
-    const auto search = [&](const char* bytes, std::size_t offset, std::size_t count) {
-        PlaceMasks found = placeMasks(bytes);
-        const unsigned inLine = count >= 16 ? 0xFFFFu : (1u << count) - 1;
-        if ((found.singles & inLine) != 0) return true;
-        for (unsigned places = found.pairs & inLine; places != 0; places &= places - 1) {
-            const std::size_t at = offset + static_cast<std::size_t>(__builtin_ctz(places));
-            if (keywordTable.keywordAt(line.data(), line.size(), at, at + 16 <= line.size())) return true;
-        }
-        return false;
-    };
-    std::size_t at = 0;
-    for (; at + 17 <= line.size(); at += 16) {
-        if (search(line.data() + at, at, 16)) return true;
-    }
-    if (at == line.size()) return false;
-    char padded[32] = {};
-    std::memcpy(padded, line.data() + at, line.size() - at);
-    return search(padded, at, line.size() - at);
-}
-
-bool holdsKeywordInPlace(const char* line, std::size_t length) {
-    std::uint64_t singles = 0;
-    std::uint64_t pairs = 0;
-    for (unsigned i = 0; i < 64; i += 16) {
-        const PlaceMasks found = placeMasks(line + i);
-        singles |= std::uint64_t{found.singles} << i;
-        pairs |= std::uint64_t{found.pairs} << i;
-    }
-    const std::uint64_t inLine = (std::uint64_t{1} << length) - 1;
-    if ((singles & inLine) != 0) return true;
-    for (pairs &= inLine; pairs != 0; pairs &= pairs - 1) {
-        if (keywordTable.keywordAt(line, length, static_cast<std::size_t>(std::countr_zero(pairs)), true)) return true;
-    }
-    return false;
-}
-
-#else
-
-bool holdsKeywordQuickly(std::string_view line) {
-    for (std::size_t at = 0; at < line.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(line[at]);
-        if (byte == ';' || byte == '*') return true;
-        if (at + 1 < line.size() && isUpperCase(byte) && isUpperCase(static_cast<unsigned char>(line[at + 1])) &&
-            keywordTable.keywordAt(line.data(), line.size(), at, false)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool holdsKeywordInPlace(const char* line, std::size_t length) {
-    return holdsKeywordQuickly(std::string_view(line, length));
-}
-
-#endif
 
 }  // namespace renumber

@@ -1,19 +1,14 @@
 #pragma once
-// The search for the statement keywords, which ends follower mode: the line step's, which
-// walks the line a byte at a time, and the pass over whole lines', with the same answer
-// sixteen bytes at a time.
+// The statement keywords by their first two letters, for the rule that a line holding one
+// ends follower mode (line_rules.h): where two upper-case letters stand, only the few keywords
+// that begin with them are compared.
 
 #include <cstddef>
-#include <string_view>
 
 namespace renumber {
 
-/// Whether `line` holds any of the statement keywords anywhere, byte for byte.
-bool holdsStatementKeyword(std::string_view line);
-/// The same answer, sixteen bytes at a time.
-bool holdsKeywordQuickly(std::string_view line);
-/// The same for the `length` bytes at `line`, fewer than 64, when the 80 bytes from `line`
-/// may all be read: the bytes past the line are looked at but count for nothing.
-bool holdsKeywordInPlace(const char* line, std::size_t length);
+/// Whether a statement keyword other than ";" and "*" begins at `at` in the `length` bytes of
+/// `line`; the 16 bytes from `at` may be read, and those past the line count for nothing.
+bool statementKeywordAt(const char* line, std::size_t length, std::size_t at);
 
 }  // namespace renumber

@@ -10,37 +10,9 @@
 
 namespace renumber {
 
-namespace {
-
-bool isDigitOrPoint(char c) {
-    return (c >= '0' && c <= '9') || c == '.';
-}
-
-// The old number is the longest leading run of digits and points in which a single blank may
-// follow any of them, plus one further blank. A line that is nothing but its number leaves an
-// empty rest.
-std::size_t oldNumberLength(std::string_view line) {
-    std::size_t at = 0;
-    if (at == line.size() || !isDigitOrPoint(line[at])) {
-        return 0;
-    }
-    while (at < line.size() && isDigitOrPoint(line[at])) {
-        ++at;
-        if (at < line.size() && line[at] == ' ') {
-            ++at;
-        }
-    }
-    if (at < line.size() && line[at] == ' ') {
-        ++at;
-    }
-    return at;
-}
-
-}  // namespace
-
-void rewriteLineNumber(PassState& state) {
+void rewriteLineNumber(PassState& state, std::size_t oldNumberLength) {
     const std::string_view line = state.currentLine.view();
-    const std::string_view rest = line.substr(oldNumberLength(line));
+    const std::string_view rest = line.substr(oldNumberLength);
 
     numberTextInto(state.lineCounter, state.numberScratch);
     const std::string_view number = state.numberScratch.view();

@@ -4,11 +4,19 @@
 
 #include <string>
 
+#include "renumber/pass/line_rules.h"
 #include "services/errors/run_error.h"
 #include "support/raised_code.h"
 
 namespace renumber {
 namespace {
+
+// The rewriting as the line step asks for it, with the old number the line rule finds.
+void rewrite(PassState& state) {
+    std::string padded(state.currentLine.view());
+    padded.append(line_rules::reach, '\0');
+    rewriteLineNumber(state, line_rules::oldNumberLength(padded.data(), byte_classes::lineStart(padded.data())));
+}
 
 struct RewriteCase {
     const char* read;
@@ -28,7 +36,7 @@ TEST_P(RewriteLineNumber, ReplacesTheOldNumberAndAdvancesTheCounter) {
     state.currentLine = TextValue{c.read};
     state.lineCounter = c.counter;
     state.increment = 10.0f;
-    rewriteLineNumber(state);
+    rewrite(state);
     EXPECT_EQ(state.currentLine.view(), c.written) << "read '" << c.read << "'";
     EXPECT_EQ(state.lineCounter, c.counter + 10.0f);
 }
@@ -68,7 +76,7 @@ TEST(RewriteLineNumberCounter, SumsInSinglePrecisionAndStalls) {
     state.increment = 1.0f;
     for (int i = 0; i < 3; ++i) {
         state.currentLine = TextValue{"X"};
-        rewriteLineNumber(state);
+        rewrite(state);
         EXPECT_EQ(state.currentLine.view(), "1.677722E+07 X");
     }
     EXPECT_EQ(state.lineCounter, 16777216.0f);
@@ -81,7 +89,7 @@ TEST(RewriteLineNumberCounter, DriftsWithATenth) {
     std::string thousandFirst;
     for (int line = 1; line <= 1001; ++line) {
         state.currentLine = TextValue{"X"};
-        rewriteLineNumber(state);
+        rewrite(state);
         if (line == 11) eleventh = std::string(state.currentLine.view());
         if (line == 1001) thousandFirst = std::string(state.currentLine.view());
     }
@@ -94,7 +102,7 @@ TEST(RewriteLineNumberFailure, CounterBeyondTheLargestSingleIsAnOverflow) {
     state.lineCounter = 3e38f;
     state.increment = 3e38f;
     state.currentLine = TextValue{"X"};
-    EXPECT_EQ(testing::raisedCode([&] { rewriteLineNumber(state); }), ErrorCode::Overflow);
+    EXPECT_EQ(testing::raisedCode([&] { rewrite(state); }), ErrorCode::Overflow);
 }
 
 TEST(RewriteLineNumberFailure, LineLongerThanATextMayBeIsIllegal) {
@@ -103,9 +111,9 @@ TEST(RewriteLineNumberFailure, LineLongerThanATextMayBeIsIllegal) {
     state.increment = 1.0f;
     // ' 1', a blank and 32,765 bytes make 32,768.
     state.currentLine = TextValue{std::string(32765, 'L')};
-    EXPECT_EQ(testing::raisedCode([&] { rewriteLineNumber(state); }), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(testing::raisedCode([&] { rewrite(state); }), ErrorCode::IllegalFunctionCall);
     state.currentLine = TextValue{std::string(32764, 'L')};
-    rewriteLineNumber(state);
+    rewrite(state);
     EXPECT_EQ(state.currentLine.size(), 32766u);
 }
 
@@ -115,14 +123,14 @@ TEST(RewriteLineNumberFailure, EachFailureNamesItsOwnStatementOfThePass) {
     overflowing.lineCounter = 3e38f;
     overflowing.increment = 3e38f;
     overflowing.currentLine = TextValue{"X"};
-    const RunError overflow = testing::raisedError([&] { rewriteLineNumber(overflowing); });
+    const RunError overflow = testing::raisedError([&] { rewrite(overflowing); });
     PassState tooLong;
     tooLong.currentLine = TextValue{std::string(32765, 'L')};
-    const RunError illegal = testing::raisedError([&] { rewriteLineNumber(tooLong); });
+    const RunError illegal = testing::raisedError([&] { rewrite(tooLong); });
     EXPECT_TRUE(std::string_view(overflow.where.file_name()).ends_with("line_number.cpp"));
     EXPECT_TRUE(std::string_view(illegal.where.file_name()).ends_with("line_number.cpp"));
     EXPECT_NE(overflow.where.line(), illegal.where.line());
-    EXPECT_EQ(testing::raisedError([&] { rewriteLineNumber(tooLong); }).where.line(), illegal.where.line());
+    EXPECT_EQ(testing::raisedError([&] { rewrite(tooLong); }).where.line(), illegal.where.line());
 }
 
 }  // namespace

@@ -80,17 +80,5 @@ TEST(StepLine, AKeywordAnywhereEndsFollowerMode) {
     }
 }
 
-TEST(HoldsStatementKeyword, IsByteExactAndFindsEntriesInsideWords) {
-    EXPECT_TRUE(holdsStatementKeyword("SPEND"));
-    EXPECT_TRUE(holdsStatementKeyword("xxANITRACE"));
-    EXPECT_TRUE(holdsStatementKeyword("a;b"));
-    EXPECT_TRUE(holdsStatementKeyword("ADVANC ADVANCE"));
-    EXPECT_FALSE(holdsStatementKeyword("ADVANC"));
-    EXPECT_FALSE(holdsStatementKeyword("generate"));
-    EXPECT_FALSE(holdsStatementKeyword("0,0/.5,1.2"));
-    EXPECT_FALSE(holdsStatementKeyword(""));
-    EXPECT_FALSE(holdsStatementKeyword("EN"));
-}
-
 }  // namespace
 }  // namespace renumber

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "renumber/pass/reminder_words.h"
 
@@ -39,6 +40,7 @@ struct PassState {
     // Storage reused from line to line, so the pass allocates nothing per line.
     TextValue numberScratch;
     TextValue lineScratch;
+    std::vector<char> paddedLine;  // the current line with zeros after it, for the line rules
 };
 
 }  // namespace renumber

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "renumber/pass/line_rules.h"
 #include "support/reminder_sets.h"
 
 namespace renumber {
@@ -26,13 +27,25 @@ void PrintTo(const ScanCase& c, std::ostream* out) {
     *out << "'" << c.line << "'";
 }
 
+// The line step's search on a rewritten line whose new number takes its first `numberSize`
+// bytes, the rest where the rules may read past it.
+ReminderFlags scanRewritten(PassState& state, std::string_view line, std::size_t numberSize) {
+    std::string padded(line);
+    padded.append(line_rules::reach, '\0');
+    return scanReminders(state, padded.data() + numberSize, padded.data() + line.size(), numberSize);
+}
+
+// The new number of a rewritten line of the cases: up to its first blank.
+ReminderFlags scanRewritten(PassState& state, std::string_view line) {
+    return scanRewritten(state, line, line.find(' ') + 1);
+}
+
 class ScanReminders : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanReminders, SetsTheFlagsOfTheConstructsFound) {
     const auto& c = GetParam();
     PassState state;
-    state.currentLine = TextValue{c.line};
-    EXPECT_EQ(scanReminders(state), c.flags);
+    EXPECT_EQ(scanRewritten(state, c.line), c.flags);
     EXPECT_EQ(state.reminders, c.flags);
     EXPECT_EQ(state.followerMode, c.follower);
 }
@@ -59,14 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScanRemindersState, FlagsStaySetAndTheTransferPositionFollowsTheLatestLine) {
     PassState state;
-    state.currentLine = TextValue{"10 RMULT 1"};
-    scanReminders(state);
-    state.currentLine = TextValue{"20 X TRANSFER ,Y"};
-    EXPECT_EQ(scanReminders(state), none);
+    scanRewritten(state, "10 RMULT 1");
+    EXPECT_EQ(scanRewritten(state, "20 X TRANSFER ,Y"), none);
     EXPECT_EQ(state.reminders, rmult);
     EXPECT_EQ(state.transferPosition, 6.0f);
-    state.currentLine = TextValue{"30 SEIZE A."};
-    scanReminders(state);
+    scanRewritten(state, "30 SEIZE A.");
     EXPECT_EQ(state.transferPosition, 0.0f);
     EXPECT_EQ(state.reminders, rmult);
 }
@@ -83,15 +93,17 @@ TEST(ScanRemindersSearch, AgreesWithPlainSearchesAtEveryPosition) {
     const std::string words[] = {"RMULT", "VARIABLE", "TRANSFER", "FUNCTION", "RM", "TRANSFE", "FUNC."};
     std::mt19937 random(7);
     const std::string filler = "RVTFMAUN .,";
-    for (int length = 0; length <= 70; ++length) {
+    for (int length = 0; length <= 140; length += length < 70 ? 1 : 3) {
         for (const auto& word : words) {
             for (int at = 0; at + static_cast<int>(word.size()) <= length; ++at) {
                 std::string line;
                 for (int i = 0; i < length; ++i) line += filler[random() % filler.size()];
                 line.replace(static_cast<std::size_t>(at), word.size(), word);
                 PassState state;
-                state.currentLine = TextValue{line};
-                scanReminders(state);
+                // The line's first bytes stand for a number of that size, or of none.
+                const std::size_t numberSize = line.size() % 9;
+                line.replace(0, numberSize, std::string(numberSize, '1'));
+                scanRewritten(state, line, numberSize);
                 const auto transfer = line.find("TRANSFER");
                 const bool function = line.find("FUNCTION") != std::string::npos;
                 ReminderFlags expected;

@@ -15,9 +15,6 @@ namespace renumber {
 
 namespace {
 
-constexpr char carriageReturn = 13;
-constexpr char lineFeed = 10;
-constexpr char endOfFileMark = 26;
 constexpr std::size_t longestLine = TextValue::maxLength - 1;
 
 bool usesEndMark(const OpenFile& file) {
