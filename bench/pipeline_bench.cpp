@@ -239,8 +239,9 @@ Command renumberCommand(const std::string& label, const std::string& binary,
 std::vector<Command> commandsFor(const Options& options, const std::string& model) {
     if (!options.plain.empty()) {
         return {
-            Command{"batch, reminders", {options.renumber, model, "NEWEVERY.GPS"}, "", "", "NEWEVERY.GPS"},
-            Command{"batch, no words", {options.renumber, options.plain, "NEWPLAIN.GPS"}, "", "", "NEWPLAIN.GPS"},
+            Command{"batch, reminders", {options.renumber, model, "NEWEVERY.GPS"}, "", "EVERY.TXT", "NEWEVERY.GPS"},
+            Command{"batch, no words", {options.renumber, options.plain, "NEWPLAIN.GPS"}, "", "PLAIN.TXT",
+                    "NEWPLAIN.GPS"},
         };
     }
     if (options.startUp) {
@@ -251,8 +252,9 @@ std::vector<Command> commandsFor(const Options& options, const std::string& mode
     }
     return {
         renumberCommand("renumber", options.renumber, model, "RENUM.GPS"),
-        // The batch form: the same pass, no dialogue, the report lines read from a pipe.
-        Command{"renumber OLD NEW", {options.renumber, model, "BATCH.GPS"}, "", "", "BATCH.GPS", true},
+        // The batch form: the same pass, no dialogue, the report lines into a file. (Read from
+        // a pipe, they would be held here and make every later child's peak memory look large.)
+        Command{"renumber OLD NEW", {options.renumber, model, "BATCH.GPS"}, "", "BATCH.TXT", "BATCH.GPS", true},
         Command{"floor", {options.floor, model, "FLOOR.GPS"}, "", "", "FLOOR.GPS"},
         Command{"dd bs=64K", {"dd", "if=" + model, "of=DD.GPS", "bs=64K"}, "", "", "DD.GPS"},
         Command{"cat", {"cat", model}, "", "CAT.GPS", "CAT.GPS"},

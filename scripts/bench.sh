@@ -43,12 +43,13 @@ done
 
 # The batch form on a model whose every line meets a reminder, against the same model with
 # the reminder words changed, so that it holds none.
-every=$'G FUNCTION RN1,D3\nTRANSFER .25,,AWAY\nV1 VARIABLE X1+5*Q2\nRMULT 377,8779'
-yes "$every" | head -n 4000000 | sed 's/$/\r/' >"$work/EVERY.GPS"
+awk 'BEGIN { for (i = 0; i < 1000000; i++)
+  printf "G FUNCTION RN1,D3\r\nTRANSFER .25,,AWAY\r\nV1 VARIABLE X1+5*Q2\r\nRMULT 377,8779\r\n" }' >"$work/EVERY.GPS"
 sed 's/FUNCTION/FUNCTIOX/; s/TRANSFER/TRANSFEX/; s/VARIABLE/VARIABLX/; s/RMULT/RMULX/' "$work/EVERY.GPS" \
   >"$work/PLAIN.GPS"
 out="$("$build/bench/pipeline_bench" --renumber "$build/src/renumber/renumber" --model "$work/EVERY.GPS" \
   --plain "$work/PLAIN.GPS" --runs "$runs")"
+rm -f "$work"/*.TXT
 echo "$out"
 echo
 while IFS= read -r line; do summary+=("every line a reminder: $line"); done < <(grep '(target' <<<"$out")
