@@ -9,7 +9,7 @@ namespace renumber {
 
 namespace {
 
-constexpr std::size_t collectedBytes = 64 * 1024;
+constexpr std::size_t collectedBytes = 256 * 1024;
 // Room kept after the lines, so that the fixed-size moves of a place may go past its end.
 constexpr std::size_t slack = 128;
 

@@ -21,10 +21,9 @@ public:
 
     void write(std::string_view bytes) override {
         if (!failure_.text.empty()) return;
-        if (collected_.size() + bytes.size() > collectedBytes) {
-            flush();
-            if (bytes.size() >= collectedBytes) return pass(bytes);
-        }
+        if (collected_.size() + bytes.size() > collectedBytes) flush();
+        // Bytes that come collected already (the report's lines) go out without another copy.
+        if (collected_.empty() && bytes.size() >= collectedBytes / 4) return pass(bytes);
         collected_.insert(collected_.end(), bytes.begin(), bytes.end());
     }
 
