@@ -112,6 +112,9 @@ private:
         renumberModel(state_, files_);
         const std::uint64_t zeros = droppedZeroBytes(files_, oldModelFile);
         devices_.flush();
+        // A signal that came as the input ended (Ctrl+C kills the writer of a pipe too) stops
+        // the run before the new model takes the place of an existing one.
+        checkForSignal();
         stage_ = Stage::Closing;
         closeAllFiles(files_);
         report_.droppedZeros(zeros);

@@ -12,6 +12,7 @@
 #include "renumber/command_line.h"
 #include "renumber/console_devices_writer.h"
 #include "renumber/ending.h"
+#include "renumber/output_errors.h"
 #include "renumber/pass/pass_state.h"
 #include "renumber/renumber_driver.h"
 #include "renumber/startup.h"
@@ -27,6 +28,29 @@ int answer(std::FILE* stream, std::string_view text, int status) {
     return status;
 }
 
+// --help and --version: status 0, unless the text could not be written.
+int answerOnStandardOutput(std::string_view text) {
+    return renumber::statusAfterStandardOutput(renumber::writeAndCloseStandardOutput(text), 0);
+}
+
+// The dialogue and the pass, and the ending that whatever stopped them calls for.
+int runToTheEnd(renumber::Console& console, renumber::FileTable& files, renumber::PassState& state) {
+    using namespace renumber;
+    try {
+        runRenumber(console, files, state);
+        return endNormally(console, files);
+    } catch (const RunError& error) {
+        return endWithReport(console, files, error);
+    } catch (const RunBreak&) {
+        return endWithBreak(console, files);
+    } catch (const RunSignal& signal) {
+        return endWithSignal(console, files, signal.signalNumber);
+    } catch (const std::bad_alloc&) {
+        return endWithReport(console, files,
+                             RunError{ErrorCode::OutOfStringSpace, std::source_location::current()});
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,8 +59,8 @@ int main(int argc, char** argv) {
     const CommandLine commandLine =
         readCommandLine(std::span<const char* const>(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0));
     switch (commandLine.request) {
-        case CommandLineRequest::Help: return answer(stdout, usageText(), 0);
-        case CommandLineRequest::Version: return answer(stdout, versionText(), 0);
+        case CommandLineRequest::Help: return answerOnStandardOutput(usageText());
+        case CommandLineRequest::Version: return answerOnStandardOutput(versionText());
         case CommandLineRequest::Refused: return answer(stderr, commandLine.refusal, 2);
         case CommandLineRequest::Batch: return runBatch(commandLine.batch);
         case CommandLineRequest::Dialogue: break;
@@ -53,17 +77,7 @@ int main(int argc, char** argv) {
     ConsoleDevicesWriter devices{console};
     FileTable files{platformFileSystem(), devices};
     PassState state;
-    try {
-        runRenumber(console, files, state);
-        return endNormally(console, files);
-    } catch (const RunError& error) {
-        return endWithReport(console, files, error);
-    } catch (const RunBreak&) {
-        return endWithBreak(console, files);
-    } catch (const RunSignal& signal) {
-        return endWithSignal(console, files, signal.signalNumber);
-    } catch (const std::bad_alloc&) {
-        return endWithReport(console, files,
-                             RunError{ErrorCode::OutOfStringSpace, std::source_location::current()});
-    }
+    const int status = runToTheEnd(console, files, state);
+    // Told last, after everything else the run wrote.
+    return statusAfterStandardOutput(platform.streams->closeOutput(), status);
 }

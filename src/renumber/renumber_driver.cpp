@@ -55,7 +55,7 @@ void runRenumber(Console& console, FileTable& files, PassState& state) {
     closeAllFiles(files);
 
     printReport(console, state.reminders);
-    state.currentLine = enterText(console, donePrompt);
+    state.currentLine = enterLastText(console, donePrompt);
 }
 
 }  // namespace renumber

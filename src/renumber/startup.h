@@ -12,8 +12,9 @@ class StandardStreams;
 class TerminalSession;
 
 /// Makes the process safe to run: standard input, output and error that were closed are
-/// opened on /dev/null (so no model file can take their place), and the signal handlers are
-/// installed. Call first in main.
+/// opened on /dev/null (so no model file can take their place; standard output for reading
+/// only, so that what the run writes there fails as on the closed descriptor), and the
+/// signal handlers are installed. Call first in main.
 void prepareProcess();
 
 /// The console of this process and what it is built on.

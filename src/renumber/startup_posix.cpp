@@ -37,8 +37,10 @@ public:
 void prepareProcess() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) == -1) {
-            // open gives the lowest free descriptor, which is this one.
-            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            // open gives the lowest free descriptor, which is this one. A standard output
+            // that was closed is opened for reading only: every write to it fails as on a
+            // closed descriptor, and the run says so at its end.
+            open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
         }
     }
     installSignalHandlers();

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -582,9 +584,43 @@ public:
         return false;
     }
 
-    std::string shown() const {
+    // Waits until a process under the pane runs `program` and catches `signalNumber`, so a key
+    // sent then reaches the handler; found by the ids of the pane's process and its children.
+    bool waitForHandler(const fs::path& program, int signalNumber) const {
+        for (int i = 0; i < 200; ++i) {
+            const std::string pane = output("display-message -p -t 0 '#{pane_pid}'");
+            if (!pane.empty() && handlerBelow(std::stol(pane), program, signalNumber)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string shown() const { return output("capture-pane -p -t 0"); }
+
+private:
+    static bool handlerBelow(long pid, const fs::path& program, int signalNumber) {
+        std::error_code error;
+        const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+        if (!error && fs::equivalent(exe, program, error)) {
+            const std::string status = readFileBytes("/proc/" + std::to_string(pid) + "/status");
+            const std::size_t caught = status.find("SigCgt:");
+            if (caught != std::string::npos &&
+                (std::stoull(status.substr(caught + 7), nullptr, 16) >> (signalNumber - 1) & 1) != 0) {
+                return true;
+            }
+        }
+        const fs::path children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+        if (!fs::exists(children, error)) return false;
+        std::istringstream ids(readFileBytes(children));
+        for (long child; ids >> child;) {
+            if (handlerBelow(child, program, signalNumber)) return true;
+        }
+        return false;
+    }
+
+    std::string output(const std::string& arguments) const {
         std::string text;
-        FILE* pipe = popen(("tmux -L " + socket_ + " -f /dev/null capture-pane -p -t 0 2>/dev/null").c_str(), "r");
+        FILE* pipe = popen(("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null").c_str(), "r");
         if (pipe == nullptr) return text;
         char buffer[4096];
         for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
@@ -592,7 +628,6 @@ public:
         return text;
     }
 
-private:
     std::string socket_;
     fs::path dir_;
 };
@@ -636,7 +671,7 @@ TEST(BatchRun, CtrlCAtTheTerminalEndsTheRunWithItsStatus) {
                                 " - NEW.GPS; echo $? > int.status; touch done";
     TerminalPane pane(dir.path());
     ASSERT_TRUE(pane.run(command, "ready"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(pane.waitForHandler(binary, SIGINT)) << pane.shown();
     ASSERT_TRUE(pane.tmux("send-keys -t 0 C-c"));
     ASSERT_TRUE(pane.waitFor("done")) << pane.shown();
     EXPECT_EQ(readFileBytes(dir.path() / "int.status"), "130\n");

@@ -78,7 +78,12 @@ ProcessResult runSignalledInThePass(const fs::path& dir, int signalNumber) {
     EXPECT_EQ(mkfifo(oldModel.c_str(), 0600), 0);
     const int writer = open(oldModel.c_str(), O_RDWR);  // Linux opens a fifo both ways at once
     const std::string model = largeModel();
-    fcntl(writer, F_SETPIPE_SZ, 1024 * 1024);  // the whole model fits, so this write does not wait
+    // The whole model fits, so this write does not wait; without the room it would wait for ever.
+    if (fcntl(writer, F_SETPIPE_SZ, 1024 * 1024) < static_cast<int>(model.size())) {
+        ADD_FAILURE() << "a pipe cannot hold the model here";
+        close(writer);
+        return {};
+    }
     EXPECT_EQ(write(writer, model.data(), model.size()), static_cast<ssize_t>(model.size()));
     auto result = runProcessAndSignal(binary, dir, answers({"OLD.GPS", "NEW.GPS", "10", "10"}), signalNumber, 500ms);
     close(writer);
@@ -270,6 +275,24 @@ TEST(CompleteRun, SymbolicLinkToAMissingFileGetsTheFile) {
     EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
     EXPECT_TRUE(fs::is_symlink(dir.path() / "NEW.GPS"));
     EXPECT_EQ(readFileBytes(dir.path() / "MISSING.GPS"), smallModelRenumbered);
+}
+
+// A file of two names cannot be replaced without parting them: it is written in place, and a
+// run that stops at the numbers has not touched it.
+TEST(InPlace, FileOfTwoNamesIsWrittenInPlaceAndNotCutByARunThatStops) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", smallModel);
+    writeFileBytes(dir.path() / "NEW.GPS", precious);
+    fs::create_hard_link(dir.path() / "NEW.GPS", dir.path() / "SHARED.GPS");
+    const auto stopped = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r10\r");
+    EXPECT_EQ(stopped.exitStatus, 1);
+    EXPECT_TRUE(endsWithReport(stopped.standardOutput, "Input past end of file")) << stopped.standardOutput;
+    EXPECT_EQ(readFileBytes(dir.path() / "SHARED.GPS"), precious);
+    const auto complete = runProcess(binary, dir.path(), answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}));
+    EXPECT_EQ(complete.exitStatus, 0) << complete.standardOutput;
+    EXPECT_EQ(readFileBytes(dir.path() / "SHARED.GPS"), smallModelRenumbered);
+    EXPECT_EQ(fs::hard_link_count(dir.path() / "NEW.GPS"), 2u);
+    EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{"NEW.GPS", "OLD.GPS", "SHARED.GPS"}));
 }
 
 // ---- Refusals: the report, and nothing changed or left behind ----

@@ -459,7 +459,7 @@ TEST(PipeRunFailure, SameFileTwiceLeavesTheOldModelUntouched) {
 TEST(PipeRunFailure, InputEndingEarlyIsReported) {
     ScratchDirectory dir;
     writeFileBytes(dir.path() / "OLD.GPS", "A\r\n");
-    const auto result = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r10\r1");
+    const auto result = runProcess(binary, dir.path(), "OLD.GPS\rNEW.GPS\r10\r");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.standardOutput.starts_with(
         "\r\n\r\nENTER OLD FILE SPEC: OLD.GPS\r\nENTER NEW FILE SPEC: NEW.GPS\r\n"
@@ -568,21 +568,6 @@ TEST(PipeRunFailure, BinaryOldModelIsCopiedWithoutCrashing) {
     EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
     EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), model);
     EXPECT_TRUE(fs::file_size(dir.path() / "NEW.GPS") > 0);
-}
-
-TEST(PipeRun, ClosedStandardOutputDoesNotStopTheRun) {
-    ScratchDirectory dir;
-    writeFileBytes(dir.path() / "OLD.GPS", "A\r\nB\r\n");
-    writeFileBytes(dir.path() / "answers", answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}));
-    // Once with standard output closed, once with a reader that has gone away (SIGPIPE).
-    const std::string command = "cd '" + dir.path().string() + "' && (exec 1>&-; '" + binary.string() +
-                                "' < answers; echo $? > status); (('" + binary.string() +
-                                "' < answers; echo $? > status2) | true)";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(readFileBytes(dir.path() / "status"), "0\n");
-    EXPECT_EQ(readFileBytes(dir.path() / "status2"), "0\n");
-    EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "10 A\r\n20 B\r\n");
-    EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\r\nB\r\n");
 }
 
 class PipeRunSignal : public ::testing::TestWithParam<EndingSignal> {};

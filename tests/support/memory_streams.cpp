@@ -27,11 +27,19 @@ bool MemoryStreams::takeWaitingByte(std::uint8_t byte) {
 }
 
 void MemoryStreams::write(std::string_view bytes) {
-    output_.append(bytes);
+    if (writeError_ == 0 && !outputClosed_) {
+        output_.append(bytes);
+    }
 }
 
 void MemoryStreams::flush() {
     flushedSize_ = output_.size();
+}
+
+int MemoryStreams::closeOutput() {
+    flush();
+    outputClosed_ = true;
+    return writeError_;
 }
 
 }  // namespace renumber

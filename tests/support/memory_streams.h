@@ -20,7 +20,11 @@ public:
     bool takeWaitingByte(std::uint8_t byte) override;
     void write(std::string_view bytes) override;
     void flush() override;
+    int closeOutput() override;
 
+    /// From now on writes fail with `error` (an errno value) and are dropped.
+    void failWrites(int error) { writeError_ = error; }
+    bool outputClosed() const { return outputClosed_; }
     /// Bytes that have reached the output (flushed or not).
     const std::string& output() const { return output_; }
     /// Bytes of output that were written but not yet flushed.
@@ -41,6 +45,8 @@ private:
     std::size_t flushedSize_ = 0;
     bool slow_ = false;
     int readsWithUnflushedOutput_ = 0;
+    int writeError_ = 0;
+    bool outputClosed_ = false;
 };
 
 }  // namespace renumber

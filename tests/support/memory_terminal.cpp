@@ -1,6 +1,7 @@
 #include "support/memory_terminal.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace renumber {
 
@@ -47,6 +48,9 @@ void MemoryTerminal::scrollUp(int top, int bottom) {
         ++counters_.outOfRange;
         return;
     }
+    if (top == 1 && bottom == textBottom()) {
+        above_.push_back(rowCells(1));
+    }
     for (int row = top; row < bottom; ++row) {
         rowCells(row) = rowCells(row + 1);
     }
@@ -59,6 +63,9 @@ void MemoryTerminal::blankRows(int first, int last) {
     if (first < 1 || last > height_ || first > last) {
         ++counters_.outOfRange;
         return;
+    }
+    if (first == 1 && last >= textBottom() && textBottom() > 1) {
+        above_.clear();
     }
     for (int row = first; row <= last; ++row) {
         rowCells(row).assign(static_cast<std::size_t>(width_), blank);
@@ -96,6 +103,10 @@ std::optional<Key> MemoryTerminal::readKey() {
     }
     const Key key = keys_.front();
     keys_.pop_front();
+    if (key.name == KeyName::WindowResized) {
+        windowSize_ = sizesToCome_.front();
+        sizesToCome_.pop_front();
+    }
     return key;
 }
 
@@ -105,6 +116,44 @@ bool MemoryTerminal::keyWaiting() {
 
 void MemoryTerminal::discardTypeAhead() {
     keys_.clear();
+}
+
+void MemoryTerminal::resizeWindow(ScreenSize size) {
+    keys_.push_back(Key{KeyName::WindowResized, 0});
+    sizesToCome_.push_back(size);
+}
+
+std::optional<ScreenSize> MemoryTerminal::takeWindowSize() {
+    return std::exchange(windowSize_, std::nullopt);
+}
+
+void MemoryTerminal::resize(ScreenSize size, int shift) {
+    ++counters_.resizes;
+    std::vector<std::string> rows(above_.begin(), above_.end());
+    rows.insert(rows.end(), cells_.begin(), cells_.begin() + textBottom());
+    const std::string bottom = height_ > 1 ? cells_.back() : std::string();
+    const std::size_t top = static_cast<std::size_t>(std::max(0, static_cast<int>(above_.size()) + shift));
+    width_ = clampSize(size.width);
+    height_ = clampSize(size.height);
+    auto fitted = [&](std::size_t i) {
+        std::string row = i < rows.size() ? rows[i] : std::string();
+        row.resize(static_cast<std::size_t>(width_), blank);
+        return row;
+    };
+    above_.clear();
+    for (std::size_t i = 0; i < top; ++i) {
+        above_.push_back(fitted(i));
+    }
+    cells_.clear();
+    for (int row = 1; row <= textBottom(); ++row) {
+        cells_.push_back(fitted(top + static_cast<std::size_t>(row - 1)));
+    }
+    if (height_ > 1) {
+        std::string row = bottom;
+        row.resize(static_cast<std::size_t>(width_), blank);
+        cells_.push_back(row);
+    }
+    cursor_ = {std::min(cursor_.row, height_), std::min(cursor_.column, width_)};
 }
 
 void MemoryTerminal::restore() {

@@ -3,6 +3,7 @@
 // codes, a cursor, a count of bells and a script of keys. The tests read the screen back from it.
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ struct TerminalCounters {
     int bells = 0;
     int flushes = 0;
     int outOfRange = 0;     // calls that named a cell outside the screen
+    int resizes = 0;        // resize calls
 };
 
 class MemoryTerminal final : public Display, public Keyboard {
@@ -41,6 +43,12 @@ public:
 
     void restore() override;
 
+    /// The size a WindowResized key read last brought, once.
+    std::optional<ScreenSize> takeWindowSize() override;
+    /// Cells are cut at the new width; rows move as Display says.
+    void resize(ScreenSize size, int shift) override;
+    int rowsAboveTop() const override { return static_cast<int>(above_.size()); }
+
     std::optional<Key> readKey() override;
     bool keyWaiting() override;
     void discardTypeAhead() override;
@@ -57,6 +65,8 @@ public:
 
     /// Keys handed out by readKey in order; when they run out, readKey gives nullopt.
     void pressKey(Key key);
+    /// The window takes `size` at this point of the keys: a WindowResized key that brings it.
+    void resizeWindow(ScreenSize size);
     /// Each byte as the Character key of that code.
     void typeText(std::string_view text);
     /// Keys waiting count as not yet typed: keyWaiting() answers false, as at typing speed.
@@ -76,7 +86,12 @@ private:
     int width_;
     int height_;
     CellPosition cursorAtStart_;
+    int textBottom() const { return height_ > 1 ? height_ - 1 : 1; }
+
     std::deque<std::string> cells_;
+    std::deque<std::string> above_;            // text rows moved above the top
+    std::deque<ScreenSize> sizesToCome_;       // one for each WindowResized key not yet read
+    std::optional<ScreenSize> windowSize_;     // brought by the last WindowResized key read
     CellPosition cursor_;
     CursorShape shape_ = CursorShape::Hidden;
     std::vector<CursorShape> shapesShown_;

@@ -71,12 +71,34 @@ public:
         flushScreen(screen_);
     }
 
+    // The old cells are blanked first, so no piece of the answer stays in the rows kept.
+    void refit(std::string_view text, std::size_t cursor) override {
+        const auto size = screen_.display.takeWindowSize();
+        if (!size) {
+            return;
+        }
+        redraw({}, 0);
+        const int promptRow = rows_.front();
+        const std::size_t lastIndex = std::max(cursor, text.empty() ? 0 : text.size() - 1);
+        const int lastRow = promptRow + static_cast<int>(cellAt(lastIndex, size->width).rowIndex);
+        const int shift = fitScreenToWindow(screen_, *size, lastRow);
+        rows_.clear();
+        for (int row = promptRow; row <= lastRow; ++row) {
+            rows_.push_back(row - shift);
+        }
+        redraw(text, 0);
+        placeCursor(cursor);
+    }
+
 private:
-    AnswerCell cellOf(std::size_t index) const {
-        const std::size_t width = static_cast<std::size_t>(screen_.width);
-        const std::size_t offset = static_cast<std::size_t>(firstColumn_ - 1) + index;
+    // A prompt wider than the window leaves the answer to start on the row below it.
+    AnswerCell cellAt(std::size_t index, int screenWidth) const {
+        const std::size_t width = static_cast<std::size_t>(screenWidth);
+        const std::size_t offset = static_cast<std::size_t>(std::min(firstColumn_, screenWidth + 1) - 1) + index;
         return {offset / width, static_cast<int>(offset % width) + 1};
     }
+
+    AnswerCell cellOf(std::size_t index) const { return cellAt(index, screen_.width); }
 
     // A further row for the answer comes as a line end would make it: below the last one, or
     // with the text area scrolled up when that one is its last row (or the bottom row).
@@ -116,6 +138,7 @@ public:
     void showCursor(CursorShape) override {}
     void writeAfter(std::string_view) override {}
     void endLine() override {}
+    void refit(std::string_view, std::size_t) override {}
 };
 
 }  // namespace
@@ -140,6 +163,7 @@ public:
     void showCursor(CursorShape) override {}
     void writeAfter(std::string_view text) override { output_.write(text); }
     void endLine() override {}
+    void refit(std::string_view, std::size_t) override {}
 
 private:
     ConsoleOutput& output_;

@@ -31,6 +31,10 @@ public:
     virtual void writeAfter(std::string_view text) = 0;
     /// The line end after Enter, from the row the cursor stood on.
     virtual void endLine() = 0;
+    /// When the window's size has changed: the screen follows it, and the answer `text` is
+    /// laid out again from its first cell at the new width, whole, with the cursor at index
+    /// `cursor`, the rows from the prompt to its end kept in view where they fit.
+    virtual void refit(std::string_view text, std::size_t cursor) = 0;
 };
 
 /// The answer shown on `screen`, scrolling the text area as it grows.

@@ -32,7 +32,7 @@ std::unique_ptr<Console> makeConsole(const ConsoleParts& parts, bool inputFromCo
         return console;
     }
     console->output = outputToConsole ? makeScreenOutput(screen) : makeStreamOutput(parts.streams);
-    console->input = inputFromConsole ? makeKeyboardInput(*parts.keyboard, parts.finalKeyPause)
+    console->input = inputFromConsole ? makeKeyboardInput(*parts.keyboard, parts.finalKeyPause, screen)
                                       : makeStreamInput(parts.streams);
     // Someone sees the screen when either side is the console.
     console->echo = inputFromConsole || outputToConsole ? makeScreenEcho(screen) : makeNoEcho();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "services/console/console_screen.h"
 #include "services/console/entry_keys.h"
 #include "services/console/standard_streams.h"
 #include "services/terminal/keyboard.h"
@@ -27,11 +28,17 @@ public:
     /// The final key wait: a short pause, the keys typed ahead discarded, then one key. The
     /// bytes of a file or pipe are no answer to it, so a stream waits for nothing.
     virtual void waitForAnyKey() = 0;
+    /// The answers come from a script, a redirected standard input: its end stands for the
+    /// Enter of an answer it cuts off, and of the last answer of the run.
+    virtual bool fromScript() const { return false; }
 };
 
-/// Keys from `keyboard`; `pause` comes before the final key wait.
-std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause);
-/// The bytes of the standard input of `streams`; 13, 10 and 13 10 each end an answer.
+/// Keys from `keyboard`; `pause` comes before the final key wait, in which `screen` follows
+/// the window's size.
+std::unique_ptr<ConsoleInput> makeKeyboardInput(Keyboard& keyboard, std::chrono::milliseconds pause,
+                                                ConsoleScreen& screen);
+/// The bytes of the standard input of `streams`; 13, 10 and 13 10 each end an answer. A UTF-8
+/// byte-order mark at the very start is skipped, as some editors write one.
 std::unique_ptr<ConsoleInput> makeStreamInput(StandardStreams& streams);
 /// The lines of a terminal in its own line mode on the standard input of `streams`, read as
 /// a stream; the keys typed ahead are dropped, and the final key wait takes one line (`pause`

@@ -14,11 +14,15 @@ class ScreenOutput final : public ConsoleOutput {
 public:
     explicit ScreenOutput(ConsoleScreen& screen) : screen_(screen) {}
 
+    // Output goes where the window's size allows; an answer being typed follows the window
+    // on its own.
     void write(std::string_view text) override {
+        followWindowSize(screen_);
         screenWrite(screen_, text);
         flushScreen(screen_);
     }
     void endLine() override {
+        followWindowSize(screen_);
         screenEndLine(screen_);
         flushScreen(screen_);
     }
@@ -28,10 +32,12 @@ public:
         flushScreen(screen_);
     }
     void writeStandardOutput(std::string_view bytes) override {
+        followWindowSize(screen_);
         showDeviceBytes(screen_, bytes, true);
         flushScreen(screen_);
     }
     void writeScreenDevice(std::string_view bytes) override {
+        followWindowSize(screen_);
         showDeviceBytes(screen_, bytes, false);
         flushScreen(screen_);
     }

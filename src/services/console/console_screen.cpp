@@ -53,6 +53,29 @@ void prepareScreenOutput(ConsoleScreen& screen) {
     }
 }
 
+int fitScreenToWindow(ConsoleScreen& screen, ScreenSize size, int lastRowKept) {
+    size = {std::clamp(size.width, 1, 255), std::clamp(size.height, 1, 255)};
+    const bool onBottomRow = screen.height > 1 && screen.row == screen.height;
+    const int newLast = size.height > 1 ? size.height - 1 : 1;
+    const int shift = lastRowKept > newLast ? lastRowKept - newLast
+                                            : -std::min(screen.display.rowsAboveTop(), newLast - lastRowKept);
+    screen.display.resize(size, shift);
+    screen.width = size.width;
+    screen.height = size.height;
+    screen.row = onBottomRow && size.height > 1 ? size.height : std::clamp(screen.row - shift, 1, newLast);
+    screen.column = std::min(screen.column, screen.width + 1);
+    if (screen.keyLabelsShown) {
+        drawBottomRow(screen);
+    }
+    return shift;
+}
+
+void followWindowSize(ConsoleScreen& screen) {
+    if (const auto size = screen.display.takeWindowSize()) {
+        fitScreenToWindow(screen, *size, std::min(screen.row, lastTextRow(screen)));
+    }
+}
+
 void screenWrite(ConsoleScreen& screen, std::string_view codes) {
     prepareScreenOutput(screen);
     while (!codes.empty()) {

@@ -36,6 +36,15 @@ void scrollTextArea(ConsoleScreen& screen);
 /// Makes the scroll owed for a cursor found on the bottom row at start, once.
 void prepareScreenOutput(ConsoleScreen& screen);
 
+/// Takes the window's new size `size`: the rows of the text area move so that `lastRowKept`
+/// (a row of the text area before the change) stays in view, as far down as rows kept above
+/// the top allow when the window grows; the bottom row moves to the new bottom row; the cursor
+/// moves with its row, and a column beyond the new width waits to wrap. Gives the rows moved
+/// up (negative: down).
+int fitScreenToWindow(ConsoleScreen& screen, ScreenSize size, int lastRowKept);
+/// Outside an answer: takes the window's size when it has changed, the cursor's row kept.
+void followWindowSize(ConsoleScreen& screen);
+
 /// Glyphs at the cursor, wrapping at the last column; a piece that fits a row is one write.
 void screenWrite(ConsoleScreen& screen, std::string_view codes);
 /// Column 1 of the next row, scrolling the text area from its last row.

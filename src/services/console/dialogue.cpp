@@ -32,26 +32,32 @@ void showRefusal(Console& console, AnswerRefusal refusal) {
 }
 
 // One round: the prompt, the answer, the line end after it.
-TextValue askOnce(Console& console, const TextValue& prompt) {
+TextValue askOnce(Console& console, const TextValue& prompt, InputEnd atEnd = InputEnd::Raises) {
     writeText(console, prompt.view());
-    TextValue answer = readEntry(console);
+    TextValue answer = readEntry(console, atEnd);
     endAnswerLine(console);
     return answer;
+}
+
+TextValue askForText(Console& console, const TextValue& prompt, InputEnd atEnd) {
+    for (;;) {
+        const TextValue answer = askOnce(console, prompt, atEnd);
+        TextAnswer result = applyTextRules(answer.view());
+        if (result.refusal == AnswerRefusal::None) {
+            return std::move(result.text);
+        }
+        showRefusal(console, result.refusal);
+    }
 }
 
 }  // namespace
 
 TextValue enterText(Console& console, const TextValue& prompt, std::source_location where) {
-    return reportedAt(where, [&] {
-        for (;;) {
-            const TextValue answer = askOnce(console, prompt);
-            TextAnswer result = applyTextRules(answer.view());
-            if (result.refusal == AnswerRefusal::None) {
-                return std::move(result.text);
-            }
-            showRefusal(console, result.refusal);
-        }
-    });
+    return reportedAt(where, [&] { return askForText(console, prompt, InputEnd::Raises); });
+}
+
+TextValue enterLastText(Console& console, const TextValue& prompt, std::source_location where) {
+    return reportedAt(where, [&] { return askForText(console, prompt, InputEnd::IsEnter); });
 }
 
 Number enterNumber(Console& console, const TextValue& prompt, std::source_location where) {

@@ -13,6 +13,9 @@ namespace renumber {
 /// refuse is refused with "Redo from start" and asked for again.
 TextValue enterText(Console& console, const TextValue& prompt,
                     std::source_location where = std::source_location::current());
+/// enterText for the last answer of a run: the end of a script's input there stands for Enter.
+TextValue enterLastText(Console& console, const TextValue& prompt,
+                        std::source_location where = std::source_location::current());
 /// The same by the number rules, which may refuse with "Overflow" or "Type mismatch" first.
 Number enterNumber(Console& console, const TextValue& prompt,
                    std::source_location where = std::source_location::current());

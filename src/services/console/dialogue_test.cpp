@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -129,13 +130,111 @@ TEST(RedirectedDialogue, OnlyOneLateLineFeedBelongsToTheCarriageReturn) {
     EXPECT_EQ(t.streams.output(), "F: a,b\r\n\r\nRedo from start\r\nF: \"a,b\"\r\nG: \r\nH: B\r\n");
 }
 
-TEST(RedirectedDialogue, InputThatEndsStopsWithInputPastEndOfFile) {
-    for (const std::string input : {"", "OLD.GPS", "a,b\r"}) {
-        SCOPED_TRACE(input);
-        TestConsole t = bothRedirected(input);
-        EXPECT_EQ(testing::raisedCode([&] { (void)enterText(t.console, text("A: ")); }),
-                  ErrorCode::InputPastEndOfFile);
+// A script's dialogue in small: a text, a number, then the last answer of a run. The
+// transcript, with "!" where the input ended too early.
+std::string scriptDialogue(TestConsole& t) {
+    try {
+        (void)enterText(t.console, text("A: "));
+        (void)enterNumber(t.console, text("N: "));
+        (void)enterLastText(t.console, text("Z: "));
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.code, ErrorCode::InputPastEndOfFile);
+        return t.streams.output() + "!";
     }
+    return t.streams.output();
+}
+
+const std::string completeScript = "A: a\r\nN: 10\r\nZ: \r\n";
+
+struct ScriptEndCase {
+    const char* name;
+    std::string input;
+    std::string transcript;
+    bool slow = false;  // a 10 after a 13 is never there yet when the 13 is read
+};
+
+void expectTranscripts(std::span<const ScriptEndCase> cases) {
+    for (const ScriptEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestConsole t = bothRedirected(c.input);
+        t.streams.setInputSlow(c.slow);
+        EXPECT_EQ(scriptDialogue(t), c.transcript);
+    }
+}
+
+TEST(RedirectedDialogue, TheEndOfAScriptEndsTheAnswerItCutsOffAndStandsForTheLastEnter) {
+    const ScriptEndCase cases[] = {
+        {"Complete", "a\r10\r\r", completeScript},
+        {"NoFinalEmptyLine", "a\n10\n", completeScript},
+        {"NoFinalEmptyLineLateLineFeed", "a\r\n10\r\n", completeScript, true},
+        {"NumberWithoutLineEnd", "a\r10", completeScript},
+        {"LastAnswerWithoutLineEnd", "a\r10\rx", "A: a\r\nN: 10\r\nZ: x\r\n"},
+        {"RefusedLastAnswerThenTheEnd", "a\r10\rx,y", "A: a\r\nN: 10\r\nZ: x,y\r\n\r\nRedo from start\r\nZ: \r\n"},
+        {"EditedAwayStillCounts", "a\rb\x08", "A: a\r\nN: \r\nZ: \r\n"},
+        {"EndAtTheNumber", "a\r", "A: a\r\nN: !"},
+        {"LateLineFeedIsNoAnswer", "a\r\n", "A: a\r\nN: !", true},
+        {"EndAtTheFirstAnswer", "", "A: !"},
+        {"RefusedAnswerThenTheEnd", "a,b", "A: a,b\r\n\r\nRedo from start\r\nA: !"},
+    };
+    expectTranscripts(cases);
+}
+
+TEST(RedirectedDialogue, AByteOrderMarkIsSkippedOnlyAtTheVeryStart) {
+    const ScriptEndCase cases[] = {
+        {"MarkAtTheStart", "\xEF\xBB\xBF" "a\r10\r\r", completeScript},
+        {"MarkAndLineFeeds", "\xEF\xBB\xBF" "a\n10\n", completeScript},
+        {"MarkAloneIsNoAnswer", "\xEF\xBB\xBF", "A: !"},
+        {"MarkThenEnter", "\xEF\xBB\xBF\r10\r", "A: \r\nN: 10\r\nZ: \r\n"},
+        {"SecondMarkIsData", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\r", "A: \xEF\xBB\xBF" "a\r\nN: !"},
+        {"MarkInTheAnswer", "a\xEF\xBB\xBF\r", "A: a\xEF\xBB\xBF\r\nN: !"},
+        {"MarkAtTheSecondAnswer", "a\r\xEF\xBB\xBF" "10\r", "A: a\r\nN: \xEF\xBB\xBF" "10\r\n\r\nRedo from start\r\nN: !"},
+        {"PartialMark", "\xEF\xBB" "a\r", "A: \xEF\xBB" "a\r\nN: !"},
+        {"PartialMarkEndsTheAnswer", "\xEF\xBB\r10\r", "A: \xEF\xBB\r\nN: 10\r\nZ: \r\n"},
+        {"FirstByteOfTheMarkThenTheEnd", "\xEF", "A: \xEF\r\nN: !"},
+        // The 13 is the last byte looked at for the mark: its 10 is still taken with it.
+        {"PartialMarkThenCrLf", "\xEF\r\n10\r\n", "A: \xEF\r\nN: 10\r\nZ: \r\n"},
+        {"PartialMarkThenLateLineFeed", "\xEF\xBB\r\n10\r\n", "A: \xEF\xBB\r\nN: 10\r\nZ: \r\n", true},
+    };
+    expectTranscripts(cases);
+}
+
+TEST(RedirectedDialogue, TheMarkIsTakenWithoutReadingPastItOrPastTheAnswer) {
+    struct Case {
+        std::string input;
+        std::string answer;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF" "a\rNEXT", "a", "NEXT"},
+        {"\xEF\xBB\xBF\r\nNEXT", "", "NEXT"},
+        {"\xEF\xBB\r\nNEXT", "\xEF\xBB", "NEXT"},
+        {"\xEF\nNEXT", "\xEF", "NEXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.input));
+        TestConsole t = bothRedirected(c.input);
+        EXPECT_EQ(enterText(t.console, text("A: ")), text(c.answer));
+        EXPECT_EQ(t.streams.remainingInput(), c.left);
+    }
+}
+
+TEST(TerminalDialogue, AMarkAndTheEndOfTheInputAreTheTerminalsOwn) {
+    // Typed at a terminal, the mark's bytes are characters of the answer, and the end of the
+    // input is no Enter, not even at the last answer.
+    const std::string mark = "\xEF\xBB\xBF";
+    TestConsole lines(ConsoleSetup{}.inLineMode(mark + "a\n"));
+    EXPECT_EQ(enterText(lines.console, text("A: ")), text(mark + "a"));
+    EXPECT_EQ(testing::raisedCode([&] { (void)enterLastText(lines.console, text("Z: ")); }),
+              ErrorCode::InputPastEndOfFile);
+
+    TestConsole keys;
+    press(keys.terminal, {character(0xEF), character(0xBB), character(0xBF), character('a'), enterKey});
+    EXPECT_EQ(enterText(keys.console, text("A: ")), text(mark + "a"));
+    EXPECT_EQ(testing::raisedCode([&] { (void)enterLastText(keys.console, text("Z: ")); }),
+              ErrorCode::InputPastEndOfFile);
+    press(keys.terminal, {character('x')});
+    EXPECT_EQ(testing::raisedCode([&] { (void)enterLastText(keys.console, text("Z: ")); }),
+              ErrorCode::InputPastEndOfFile);
 }
 
 TEST(RedirectedDialogue, EndOfInputNamesTheCallerOfTheQuestion) {

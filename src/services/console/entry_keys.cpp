@@ -69,6 +69,7 @@ EntryKey entryKeyFor(Key key) {
         case KeyName::ModifiedFunction:
         case KeyName::AltCharacter: return {EntryAction::Bell};
         case KeyName::Ignored: return {EntryAction::Ignore};
+        case KeyName::WindowResized: return {EntryAction::FitToWindow};
     }
     return {EntryAction::Ignore};
 }

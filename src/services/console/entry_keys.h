@@ -29,6 +29,7 @@ enum class EntryAction : std::uint8_t {
     Break,
     Bell,
     Ignore,           // no action, not even the typed group is put in
+    FitToWindow,      // no key: the window's size changed, the screen follows it
 };
 
 struct EntryKey {

@@ -77,6 +77,7 @@ void handleKey(Console& console, EntryLine& line, EntryKey key) {
         case EntryAction::Bell: soundBell(console); return;
         case EntryAction::SwitchKeyLabels: switchKeyLabels(console); return;
         case EntryAction::FunctionKey: return;
+        case EntryAction::FitToWindow: console.echo->refit(line.text, line.cursor); return;
         default: break;
     }
     if (const EntryChange change = editEntry(line, key.action)) {
@@ -87,8 +88,9 @@ void handleKey(Console& console, EntryLine& line, EntryKey key) {
 
 }  // namespace
 
-TextValue readEntry(Console& console) {
+TextValue readEntry(Console& console, InputEnd atEnd) {
     EntryLine line;
+    bool begun = false;  // a key of this answer has been read
     console.echo->begin();
     while (!line.finished) {
         if (!line.typedGroup.empty() && !console.input->keyWaiting()) {
@@ -97,8 +99,13 @@ TextValue readEntry(Console& console) {
         const std::optional<EntryKey> key = awaitKey(console, line);
         if (!key) {
             putGroupIn(console, line);
-            endOfInput(console, line);
+            // A script's last line may lack its line end, and its final Enter may be missing.
+            if (!console.input->fromScript() || (!begun && atEnd == InputEnd::Raises)) {
+                endOfInput(console, line);
+            }
+            break;
         }
+        begun = true;
         handleKey(console, line, *key);
     }
     console.echo->showCursor(CursorShape::Hidden);

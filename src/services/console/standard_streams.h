@@ -1,8 +1,8 @@
 #pragma once
 // Standard input and standard output as byte streams, for the times they are not the
 // console. Input is taken a byte at a time and never read ahead, so whatever the dialogue
-// does not take stays for the next reader; output is collected and written in blocks, and a
-// failed write is dropped silently.
+// does not take stays for the next reader; output is collected and written in blocks, and
+// after a failed write the rest is dropped, the error kept for the end of the run.
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +26,12 @@ public:
 
     /// Adds bytes to standard output; they may stay collected until flush().
     virtual void write(std::string_view bytes) = 0;
-    /// Sends the collected output. Errors are ignored.
+    /// Sends the collected output. A failed write drops it and all later output.
     virtual void flush() = 0;
+    /// Sends the collected output and closes standard output (a terminal stays open, the
+    /// console's own). The error (an errno value) of the first write or of the close that
+    /// failed, or 0. Nothing is written after it.
+    virtual int closeOutput() = 0;
 
     /// Drops what was typed ahead when standard input is a terminal; other input is kept for
     /// whoever reads it next.

@@ -1,7 +1,7 @@
 // Standard input taken a byte at a time, standard output collected and written in blocks.
 // The input is never read ahead: a script that shares it with the next command leaves that
 // command every byte after the last answer. A redirected output that fails (a closed pipe, a
-// full disk) is dropped without a word.
+// full disk) takes nothing more; its error is told when the output is closed.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -78,8 +78,9 @@ public:
             if (n == 1) {
                 return byte;
             }
-            // A signal that raced the end of the input still ends the run as a signal.
-            checkForSignal();
+            // A signal that raced the end of the input still ends the run as a signal, and so
+            // does a terminal that has hung up.
+            checkAtEndOfInput(input_);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -123,11 +124,25 @@ public:
             } else {
                 // A terminating signal also ends the attempt: a reader that has stopped
                 // reading must not keep the run from ending.
-                broken_ = !(n < 0 && errno == EINTR);
+                if (!(n < 0 && errno == EINTR)) {
+                    broken_ = true;
+                    error_ = n < 0 ? errno : EIO;
+                }
                 break;
             }
         }
         pending_.clear();
+    }
+
+    int closeOutput() override {
+        flush();
+        // The terminal is put back through this descriptor after the run's output ends.
+        if (!closed_ && ::isatty(output_) != 1 && ::close(output_) != 0 && errno != EINTR && error_ == 0) {
+            error_ = errno;
+        }
+        closed_ = true;
+        broken_ = true;
+        return error_;
     }
 
 private:
@@ -166,7 +181,9 @@ private:
     InputKind inputKind_;
     int copyPipe_[2] = {-1, -1};
     std::string pending_;
-    bool broken_ = false;
+    bool broken_ = false;  // a write failed, or the output is closed: nothing more goes out
+    bool closed_ = false;
+    int error_ = 0;        // of the first write or close that failed
 };
 
 }  // namespace

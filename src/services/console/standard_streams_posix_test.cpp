@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -210,18 +211,67 @@ TEST(DescriptorStreams, FlushHappensWhenTheStreamsGo) {
     EXPECT_EQ(output.drain(), "last words");
 }
 
-TEST(DescriptorStreams, AClosedOutputIsIgnored) {
+// Output that cannot be written is dropped, the run goes on, and closing the output tells the
+// first error: a reader that has gone, a full device, a descriptor not open for writing.
+TEST(DescriptorStreams, AFailedOutputTakesNothingMoreAndTellsItsFirstErrorAtTheClose) {
     std::signal(SIGPIPE, SIG_IGN);  // as the program does at start
+    struct Case {
+        const char* name;
+        int (*open)(Pipe& pipe);
+        int error;
+    };
+    const Case cases[] = {
+        {"ReaderGone", [](Pipe& pipe) { pipe.closeRead(); return ::dup(pipe.writeEnd); }, EPIPE},
+        {"FullDevice", [](Pipe&) { return ::open("/dev/full", O_WRONLY); }, ENOSPC},
+        {"NotForWriting", [](Pipe&) { return ::open("/dev/null", O_RDONLY); }, EBADF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pipe input;
+        Pipe spare;
+        const int output = c.open(spare);
+        ASSERT_GE(output, 0);
+        auto streams = openDescriptorStreams(input.readEnd, output);
+        EXPECT_NO_THROW({
+            streams->write("nobody reads this");
+            streams->flush();
+            streams->write(std::string(10000, 'y'));
+            streams->flush();
+        });
+        EXPECT_EQ(streams->closeOutput(), c.error);
+        EXPECT_EQ(::fcntl(output, F_GETFD), -1) << "closed";
+    }
+}
+
+TEST(DescriptorStreams, ClosingAGoodOutputSendsTheRestAndEndsIt) {
     Pipe input;
     Pipe output;
     auto streams = openDescriptorStreams(input.readEnd, output.writeEnd);
-    output.closeRead();
-    EXPECT_NO_THROW({
-        streams->write("nobody reads this");
-        streams->flush();
-        streams->write(std::string(10000, 'y'));
-        streams->flush();
-    });
+    streams->write("last words");
+    EXPECT_EQ(streams->closeOutput(), 0);
+    EXPECT_EQ(output.drain(), "last words");
+    char byte = 0;
+    EXPECT_EQ(::read(output.readEnd, &byte, 1), 0) << "the reader sees the end";
+    output.writeEnd = -1;  // closed by the streams
+    streams->write("after the end");
+    streams.reset();
+    EXPECT_EQ(output.drain(), "");
+}
+
+TEST(DescriptorStreams, ATerminalOutputStaysOpenForTheConsole) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    Pipe input;
+    auto streams = openDescriptorStreams(input.readEnd, terminal);
+    streams->write("x");
+    EXPECT_EQ(streams->closeOutput(), 0);
+    EXPECT_NE(::fcntl(terminal, F_GETFD), -1);
+    ::close(terminal);
+    ::close(master);
 }
 
 TEST(DescriptorStreams, AnUnreadableInputCountsAsEnded) {

@@ -13,6 +13,20 @@ sigset_t orderlyEndSignalSet() noexcept;
 /// The stop signals and SIGCONT, whose handlers give the terminal back and take it again.
 sigset_t jobControlSignalSet() noexcept;
 
+/// Every signal a key wait wakes for: those that end the run, the job-control signals and
+/// SIGWINCH.
+sigset_t keyWaitSignalSet() noexcept;
+
+/// True once after a handler has set `flag`, which is cleared as it is taken; what the taker
+/// then does covers a signal that sets it again meanwhile.
+inline bool takeSignalFlag(volatile sig_atomic_t& flag) noexcept {
+    if (flag == 0) {
+        return false;
+    }
+    flag = 0;
+    return true;
+}
+
 /// While one exists, a stop or continue waits: the terminal is never given back in the middle
 /// of a sequence being written or of a change of its settings.
 class JobControlHold {

@@ -38,6 +38,19 @@ void setEmergencyRestore(void (*restore)() noexcept) noexcept;
 /// the crash handlers run it, async-signal-safely, before the emergency restore.
 void setEmergencyCleanup(void (*cleanup)() noexcept) noexcept;
 
+/// True once after the window's size has changed (SIGWINCH, whose handler only notes it).
+bool takeWindowResize() noexcept;
+bool windowResizePending() noexcept;
+
+/// True once after a SIGCONT: the process has been continued, in the foreground or not.
+bool takeContinue() noexcept;
+bool continuePending() noexcept;
+
+/// Where a read has found the end of its input: a terminating signal already received is
+/// acted on first, and a terminal that has hung up (closed, a dropped connection) ends the run
+/// as SIGHUP does, whether or not that signal has come yet; unless SIGHUP is ignored.
+void checkAtEndOfInput(int descriptor);
+
 /// Job control. A stop (SIGTSTP, SIGTTIN, SIGTTOU) runs `giveBack` and then stops the process
 /// with the signal's default action; when it goes on (and on every SIGCONT) `takeAgain` runs.
 /// Both are called from signal handlers, so they may use async-signal-safe calls only. With

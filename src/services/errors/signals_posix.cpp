@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <termios.h>
 
 #include <cerrno>
 
@@ -13,6 +14,8 @@ namespace renumber {
 namespace {
 
 volatile sig_atomic_t receivedSignal = 0;
+volatile sig_atomic_t windowResized = 0;
+volatile sig_atomic_t continued = 0;
 int holds = 0;
 void (*volatile emergencyRestore)() noexcept = nullptr;
 void (*volatile emergencyCleanup)() noexcept = nullptr;
@@ -98,8 +101,13 @@ extern "C" void stopWithTerminalGivenBack(int signalNumber) {
     errno = savedErrno;
 }
 
+extern "C" void noteWindowResize(int) {
+    windowResized = 1;
+}
+
 extern "C" void continueWithTerminalTaken(int) {
     const int savedErrno = errno;
+    continued = 1;
     if (auto takeAgain = jobTakeAgain) {
         takeAgain();
     }
@@ -146,6 +154,8 @@ void installSignalHandlers() {
         }
     }
     install(SIGCONT, continueWithTerminalTaken, SA_RESTART, &jobSignals);
+    // The size is read again where the run waits; a wait in ppoll returns for it.
+    install(SIGWINCH, noteWindowResize, SA_RESTART);
 }
 
 sigset_t jobControlSignalSet() noexcept {
@@ -155,6 +165,16 @@ sigset_t jobControlSignalSet() noexcept {
         sigaddset(&set, signalNumber);
     }
     sigaddset(&set, SIGCONT);
+    return set;
+}
+
+sigset_t keyWaitSignalSet() noexcept {
+    sigset_t set = orderlyEndSignalSet();
+    for (int signalNumber : stopSignals) {
+        sigaddset(&set, signalNumber);
+    }
+    sigaddset(&set, SIGCONT);
+    sigaddset(&set, SIGWINCH);
     return set;
 }
 
@@ -172,6 +192,35 @@ int pendingSignal() noexcept {
 void checkForSignal() {
     if (const int signalNumber = receivedSignal; signalNumber != 0 && holds == 0) {
         throw RunSignal{signalNumber};
+    }
+}
+
+bool takeWindowResize() noexcept {
+    return takeSignalFlag(windowResized);
+}
+
+bool windowResizePending() noexcept {
+    return windowResized != 0;
+}
+
+bool takeContinue() noexcept {
+    return takeSignalFlag(continued);
+}
+
+bool continuePending() noexcept {
+    return continued != 0;
+}
+
+// A terminal that has hung up refuses every request with EIO; a file, a pipe or a terminal
+// at a typed end of input does not. A run that ignores SIGHUP (nohup) sees only the end.
+void checkAtEndOfInput(int descriptor) {
+    checkForSignal();
+    termios settings{};
+    if (tcgetattr(descriptor, &settings) != 0 && errno == EIO && !ignoredAtStart(SIGHUP)) {
+        if (receivedSignal == 0) {
+            receivedSignal = SIGHUP;
+        }
+        checkForSignal();
     }
 }
 

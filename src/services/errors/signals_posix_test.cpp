@@ -3,6 +3,7 @@
 #include "services/errors/signals.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -106,6 +107,68 @@ TEST(Signals, CrashSignalsRestoreInEmergencyAndDie) {
         EXPECT_EQ(WTERMSIG(status), signalNumber);
         EXPECT_EQ(count, 1) << "no emergency restore for signal " << signalNumber;
         EXPECT_EQ(mark, 'R');
+    }
+}
+
+// The size change and the continue are only noted, each taken once.
+TEST(Signals, WindowResizeAndContinueAreNotedOnce) {
+    const int status = inChild([] {
+        installSignalHandlers();
+        raise(SIGWINCH);
+        raise(SIGWINCH);  // a burst is one change to look at
+        raise(SIGCONT);
+        const bool noted = windowResizePending() && takeWindowResize() && !takeWindowResize() &&
+                           !windowResizePending() && continuePending() && takeContinue() && !takeContinue();
+        return noted && pendingSignal() == 0 ? NothingRecorded : OtherSignalRecorded;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), NothingRecorded);
+}
+
+// At the end of a read: a signal already there wins, and a terminal that has gone away is
+// taken as SIGHUP; the end of a pipe, or of a terminal still there, is no signal.
+TEST(Signals, EndOfInputEndsAsASignalWhenOneCameOrTheTerminalHungUp) {
+    enum class Input { Pipe, Terminal, HungUpTerminal };
+    const struct {
+        const char* name;
+        Input input;
+        int received;  // raised before the end is looked at, 0 for none
+        ChildSaw saw;
+        int signalNumber;
+        bool hangUpIgnored = false;  // as under nohup
+    } cases[] = {
+        {"pipe", Input::Pipe, 0, NothingRecorded, 0},
+        {"pipe after SIGTERM", Input::Pipe, SIGTERM, SignalRecorded, SIGTERM},
+        {"terminal", Input::Terminal, 0, NothingRecorded, 0},
+        {"hung-up terminal", Input::HungUpTerminal, 0, SignalRecorded, SIGHUP},
+        {"hung-up terminal after SIGTERM", Input::HungUpTerminal, SIGTERM, SignalRecorded, SIGTERM},
+        {"hung-up terminal, SIGHUP ignored", Input::HungUpTerminal, 0, NothingRecorded, 0, true},
+    };
+    for (const auto& c : cases) {
+        const int status = inChild([&c] {
+            int ends[2];
+            if (c.input == Input::Pipe ? pipe(ends) != 0 : openpty(&ends[1], &ends[0], nullptr, nullptr, nullptr) != 0) {
+                return OtherSignalRecorded;
+            }
+            if (c.input != Input::Terminal) {
+                close(ends[1]);  // the writer of the pipe, the master of the terminal
+            }
+            if (c.hangUpIgnored) {
+                signal(SIGHUP, SIG_IGN);
+            }
+            installSignalHandlers();
+            if (c.received != 0) {
+                raise(c.received);
+            }
+            try {
+                checkAtEndOfInput(ends[0]);
+            } catch (const RunSignal& signal) {
+                return signal.signalNumber == c.signalNumber ? SignalRecorded : OtherSignalRecorded;
+            }
+            return NothingRecorded;
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), c.saw) << c.name;
     }
 }
 

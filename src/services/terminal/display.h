@@ -3,6 +3,7 @@
 // itself (ConsoleScreen) and tells the display which cells to change; it never reads the
 // screen back. A terminal shows it, or, in a test, cells in memory.
 
+#include <optional>
 #include <string_view>
 
 #include "services/terminal/cell_position.h"
@@ -14,7 +15,7 @@ class Display {
 public:
     virtual ~Display() = default;
 
-    /// Columns and rows found at start, each 1 to 255.
+    /// Columns and rows, each 1 to 255: those found at start, then those of the last resize().
     virtual int width() const = 0;
     virtual int height() const = 0;
     /// Where the cursor stood at start.
@@ -32,6 +33,17 @@ public:
     virtual void bell() = 0;
     /// Sends what the calls above have collected, in one write.
     virtual void flush() = 0;
+
+    /// The window's size, once after each change of it (even to the same size); nullopt when
+    /// it has not changed. A screen without a window never changes.
+    virtual std::optional<ScreenSize> takeWindowSize() { return std::nullopt; }
+    /// The screen takes `size`. The rows of the text area (all rows but the bottom one) move up
+    /// by `shift`, into the rows kept above the top, or down when it is negative, with rows
+    /// from above coming back; the bottom row becomes the new bottom row; cells beyond the new
+    /// width are kept for a wider window. The whole screen is drawn again at the next flush.
+    virtual void resize(ScreenSize size, int shift) { static_cast<void>(size), static_cast<void>(shift); }
+    /// How many rows resize() and scrollUp() of the text area have moved above the top.
+    virtual int rowsAboveTop() const { return 0; }
 
     /// Puts the screen back as it was found at start. Safe to call more than once.
     virtual void restore() = 0;

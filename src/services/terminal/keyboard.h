@@ -32,6 +32,7 @@ enum class KeyName : std::uint8_t {
     ModifiedFunction,  // F1 to F12 with Shift, Ctrl or Alt; `code` is 1 to 12
     AltCharacter,      // Alt with a letter, digit, "-" or "="; `code` is that character
     Ignored,           // a key or sequence without a meaning here
+    WindowResized,     // no key: the window's size changed while a key was awaited
 };
 
 struct Key {
@@ -44,7 +45,8 @@ class Keyboard {
 public:
     virtual ~Keyboard() = default;
 
-    /// Waits for the next key; nullopt when the keyboard can deliver no more.
+    /// Waits for the next key; nullopt when the keyboard can deliver no more. A change of the
+    /// window's size ends the wait with WindowResized.
     virtual std::optional<Key> readKey() = 0;
     /// A key can be read without waiting.
     virtual bool keyWaiting() = 0;

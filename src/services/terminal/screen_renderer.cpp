@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::int16_t unknownCell = -1;  // the screen's content at start is not known
 constexpr std::int16_t blankCell = ' ';
+constexpr std::size_t maxRowsAboveTop = 255;
 
 }  // namespace
 
@@ -20,7 +21,7 @@ ScreenRenderer::ScreenRenderer(const RendererSetup& setup)
       height_(std::clamp(setup.height, 1, 255)),
       shapeForm_(setup.shapeForm),
       utf8_(setup.utf8),
-      shadow_(static_cast<std::size_t>(width_) * height_, unknownCell),
+      shadow_(static_cast<std::size_t>(rowLength) * height_, unknownCell),
       lastOutput_{std::clamp(setup.cursorAtStart.row, 1, height_),
                   std::clamp(setup.cursorAtStart.column, 1, width_)} {}
 
@@ -31,16 +32,29 @@ void ScreenRenderer::start() {
     registerUndo(escape::showCursor);
     out_ += escape::hideCursor;
     terminalCursorVisible_ = false;
-    if (height_ >= 3) {  // a region needs two rows; the bottom row stays outside it
+    setScrollRegion(true);
+}
+
+// A region needs two rows; the bottom row stays outside it.
+void ScreenRenderer::setScrollRegion(bool send) {
+    if (height_ < 3) {
+        regionTop_ = 0;
+        regionBottom_ = 0;
+        return;
+    }
+    if (!regionUndoKept_) {
         // Resetting the region sends the cursor home; saving it around the reset keeps the
         // cursor where the run left it.
         registerUndo(std::string(escape::saveCursor) + std::string(escape::resetScrollRegion) +
                      std::string(escape::restoreCursor));
-        out_ += escape::scrollRegion(1, height_ - 1);
-        regionTop_ = 1;
-        regionBottom_ = height_ - 1;
-        terminalCursor_.reset();
+        regionUndoKept_ = true;
     }
+    if (send) {
+        out_ += escape::scrollRegion(1, height_ - 1);
+    }
+    regionTop_ = 1;
+    regionBottom_ = height_ - 1;
+    terminalCursor_.reset();
 }
 
 void ScreenRenderer::registerUndo(std::string_view undo) {
@@ -64,10 +78,17 @@ std::string ScreenRenderer::closingBytes(std::string_view undo) {
 }
 
 void ScreenRenderer::redrawWhole() {
+    redrawAll(false);
+}
+
+// `resetRegion`: a screen without a region of its own resets one left from a taller window.
+void ScreenRenderer::redrawAll(bool resetRegion) {
     out_ += escape::hideCursor;
     terminalCursorVisible_ = false;
     if (regionTop_ > 0) {
         out_ += escape::scrollRegion(regionTop_, regionBottom_);
+    } else if (resetRegion) {
+        out_ += escape::resetScrollRegion;
     }
     if (shapeSent_) {
         out_ += cursorShapeSequence(shapeForm_, *shapeSent_);
@@ -87,6 +108,54 @@ void ScreenRenderer::redrawWhole() {
         writeCells(row, 1, codes);
     }
     lastOutput_ = lastOutput;
+}
+
+ScreenRenderer::Row ScreenRenderer::rowCells(int row) const {
+    const auto start = shadow_.begin() + (row - 1) * rowLength;
+    return Row(start, start + rowLength);
+}
+
+void ScreenRenderer::putRow(int row, const Row& cells) {
+    std::copy(cells.begin(), cells.end(), shadow_.begin() + (row - 1) * rowLength);
+}
+
+void ScreenRenderer::keepAboveTop(int row) {
+    above_.push_back(rowCells(row));
+    if (above_.size() > maxRowsAboveTop) {
+        above_.pop_front();
+    }
+}
+
+// The text rows are laid out as one column of rows, those above the top first; the new top
+// is `shift` rows further down it. The terminal has cut or reflowed what it showed, so every
+// row is drawn again.
+void ScreenRenderer::resize(ScreenSize size, int shift) {
+    const Row blankRow(rowLength, blankCell);
+    std::vector<Row> rows(above_.begin(), above_.end());
+    for (int row = 1; row <= textBottom(); ++row) {
+        rows.push_back(rowCells(row));
+    }
+    const Row bottom = height_ > 1 ? rowCells(height_) : blankRow;
+    const long top = std::max<long>(0, static_cast<long>(above_.size()) + shift);
+
+    width_ = std::clamp(size.width, 1, 255);
+    height_ = std::clamp(size.height, 1, 255);
+    shadow_.assign(static_cast<std::size_t>(rowLength) * height_, blankCell);
+    above_.clear();
+    for (long i = std::max<long>(0, top - static_cast<long>(maxRowsAboveTop)); i < top; ++i) {
+        above_.push_back(i < static_cast<long>(rows.size()) ? rows[static_cast<std::size_t>(i)] : blankRow);
+    }
+    for (int row = 1; row <= textBottom(); ++row) {
+        const long i = top + row - 1;
+        putRow(row, i < static_cast<long>(rows.size()) ? rows[static_cast<std::size_t>(i)] : blankRow);
+    }
+    if (height_ > 1) {
+        putRow(height_, bottom);
+    }
+    lastOutput_ = {std::clamp(lastOutput_.row - shift, 1, height_), std::clamp(lastOutput_.column, 1, width_ + 1)};
+    cursorWantedAt_ = {std::min(cursorWantedAt_.row, height_), std::min(cursorWantedAt_.column, width_)};
+    setScrollRegion(false);
+    redrawAll(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -147,7 +216,11 @@ void ScreenRenderer::writeCells(int row, int column, std::string_view codes) {
 void ScreenRenderer::blankRows(int first, int last) {
     first = std::max(first, 1);
     last = std::min(last, height_);
+    if (first == 1 && last >= textBottom() && textBottom() > 1) {
+        above_.clear();  // the screen is cleared: nothing above it is the run's any more
+    }
     for (int row = first; row <= last; ++row) {
+        std::fill(&cell(row, width_) + 1, &cell(row, rowLength) + 1, blankCell);  // beyond the window
         int column = 1;
         while (column <= width_ && cell(row, column) == blankCell) {
             ++column;
@@ -162,7 +235,7 @@ void ScreenRenderer::blankRows(int first, int last) {
 }
 
 void ScreenRenderer::moveShadowUp(int top, int bottom) {
-    auto rowStart = [&](int row) { return shadow_.begin() + (row - 1) * width_; };
+    auto rowStart = [&](int row) { return shadow_.begin() + (row - 1) * rowLength; };
     std::copy(rowStart(top + 1), rowStart(bottom + 1), rowStart(top));
     std::fill(rowStart(bottom), rowStart(bottom + 1), blankCell);
     if (lastOutput_.row > top && lastOutput_.row <= bottom) {
@@ -193,6 +266,9 @@ void ScreenRenderer::scrollInRegion(int top, int bottom) {
 void ScreenRenderer::scrollUp(int top, int bottom) {
     top = std::max(top, 1);
     bottom = std::min(bottom, height_);
+    if (top == 1 && bottom == textBottom()) {
+        keepAboveTop(1);
+    }
     if (top >= bottom) {
         blankRows(top, bottom);
         return;

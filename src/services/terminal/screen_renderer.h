@@ -5,6 +5,7 @@
 // terminal's cursor stands keeps it from being placed again.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,13 @@ public:
     /// screen blanked and every cell the run knows drawn again; the cursor follows in render().
     /// Cells never written show blank from now on.
     void redrawWhole();
+    /// The window's new size: the rows of the text area move up by `shift` (down when it is
+    /// negative, rows kept above the top coming back), the bottom row becomes the new bottom
+    /// row, cells beyond the new width are kept for a wider window, the state the run needs is
+    /// set for the new size and the whole screen drawn again, as after redrawWhole().
+    void resize(ScreenSize size, int shift);
+    /// Rows of the text area that scrolls and resizes have moved above the top (at most 255).
+    int rowsAboveTop() const { return static_cast<int>(above_.size()); }
     /// The bytes that end the run: what was not yet rendered, the cursor to the start of the
     /// row after the last output, `undo` (every undo step, newest first), and a scroll when
     /// that row is below the screen.
@@ -72,7 +80,17 @@ private:
     void scrollInRegion(int top, int bottom);
     void applyWantedCursor();
     void registerUndo(std::string_view undo);
-    std::int16_t& cell(int row, int column) { return shadow_[(row - 1) * width_ + (column - 1)]; }
+    void setScrollRegion(bool send);
+    void redrawAll(bool resetRegion);
+    void keepAboveTop(int row);
+    int textBottom() const { return height_ > 1 ? height_ - 1 : 1; }
+    using Row = std::vector<std::int16_t>;
+    Row rowCells(int row) const;
+    void putRow(int row, const Row& cells);
+    std::int16_t& cell(int row, int column) { return shadow_[(row - 1) * rowLength + (column - 1)]; }
+
+    // A row keeps cells for the widest window, so a window that grows again shows them.
+    static constexpr int rowLength = 255;
 
     int width_;
     int height_;
@@ -82,6 +100,7 @@ private:
     std::string out_;                              // collected until render
     std::vector<std::string> undo_;                // undo steps not yet taken
     std::vector<std::int16_t> shadow_;             // the codes the terminal shows, row by row
+    std::deque<Row> above_;                        // text rows moved above the top, oldest first
     std::optional<CellPosition> terminalCursor_;   // where the terminal's cursor is, if known
     bool terminalCursorVisible_ = true;            // a terminal starts with its cursor shown
     std::optional<CursorShape> shapeSent_;         // nullopt: the user's own shape
@@ -90,6 +109,7 @@ private:
     CursorShape shapeWanted_ = CursorShape::Underline;
     int regionTop_ = 0;                            // the scroll region set, 0 for none
     int regionBottom_ = 0;
+    bool regionUndoKept_ = false;                  // the region's undo is registered
     CellPosition lastOutput_;                      // where output ended; the shell goes on below
 };
 

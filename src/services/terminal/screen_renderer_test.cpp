@@ -280,6 +280,7 @@ TEST(ScreenRenderer, TerminalWithoutShapesGetsNone) {
     EXPECT_TRUE(renderer.takeUndoSteps().empty());
 }
 
+
 }  // namespace
 }  // namespace renumber
 
@@ -316,6 +317,116 @@ TEST(ScreenRenderer, RedrawWholeOfAScreenWithoutRegionOrShape) {
 
     renderer.redrawWhole();
     EXPECT_BYTES(renderer.render(), std::string(hide) + "\x1b[2J" + cup(1, 4) + "ab");
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// A change of the window's size.
+
+constexpr std::string_view eraseScreen = "\x1b[2J";
+
+// 10 x 5: four rows of text, a full one among them, and the bottom row.
+ScreenRenderer smallScreenWithText() {
+    ScreenRenderer renderer = started(Screen{.width = 10, .height = 5});
+    renderer.writeCells(1, 1, "r1");
+    renderer.writeCells(2, 1, "r2");
+    renderer.writeCells(3, 1, "ABCDEFGHIJ");
+    renderer.writeCells(4, 1, "r4");
+    renderer.writeCells(5, 1, "LABELS");
+    (void)renderer.render();
+    return renderer;
+}
+
+TEST(ScreenRenderer, ResizeMovesTheTextRowsAndTheBottomRowAndDrawsEverythingAgain) {
+    const std::string start = std::string(hide);
+    const struct {
+        const char* name;
+        ScreenSize size;
+        int shift;
+        std::string bytes;
+    } cases[] = {
+        {"narrower and shorter, the top row above the top", {6, 4}, 1,
+         start + "\x1b[1;3r" + std::string(eraseScreen) + cup(1, 1) + "r2" + cup(2, 1) + "ABCDEF" + cup(3, 1) + "r4" +
+             cup(4, 1) + "LABELS"},
+        {"wider and taller, new rows blank above the bottom row", {12, 7}, 0,
+         start + "\x1b[1;6r" + std::string(eraseScreen) + cup(1, 1) + "r1" + cup(2, 1) + "r2" + cup(3, 1) +
+             "ABCDEFGHIJ" + cup(4, 1) + "r4" + cup(7, 1) + "LABELS"},
+        {"one cell: the cursor's row alone, without a region", {1, 1}, 3,
+         start + "\x1b[r" + std::string(eraseScreen) + cup(1, 1) + "r"},
+        {"two rows: one text row and the bottom row", {4, 2}, 3,
+         start + "\x1b[r" + std::string(eraseScreen) + cup(1, 1) + "r4" + cup(2, 1) + "LABE"},
+        {"shifted further than there are rows", {10, 5}, 6,
+         start + "\x1b[1;4r" + std::string(eraseScreen) + cup(5, 1) + "LABELS"},
+    };
+    for (const auto& c : cases) {
+        ScreenRenderer renderer = smallScreenWithText();
+        renderer.resize(c.size, c.shift);
+        EXPECT_EQ(renderer.width(), c.size.width) << c.name;
+        EXPECT_EQ(renderer.height(), c.size.height) << c.name;
+        EXPECT_BYTES(renderer.render(), c.bytes) << c.name;
+        EXPECT_TRUE(renderer.takeUndoSteps().empty()) << c.name;
+    }
+}
+
+// What a smaller window cut off comes back when it grows again: the cells beyond its width and
+// the rows it pushed above the top. A window of one row has no bottom row: the console draws
+// its own bottom row again.
+TEST(ScreenRenderer, ResizeBackAfterATinyWindowShowsEveryCellAgain) {
+    ScreenRenderer renderer = smallScreenWithText();
+    renderer.resize({1, 1}, 3);
+    (void)renderer.render();
+    EXPECT_EQ(renderer.rowsAboveTop(), 3);
+    renderer.resize({10, 5}, -3);
+    EXPECT_BYTES(renderer.render(), std::string(hide) + "\x1b[1;4r" + std::string(eraseScreen) + cup(1, 1) + "r1" +
+                                        cup(2, 1) + "r2" + cup(3, 1) + "ABCDEFGHIJ" + cup(4, 1) + "r4");
+    EXPECT_EQ(renderer.rowsAboveTop(), 0);
+}
+
+TEST(ScreenRenderer, RowsScrolledOffTheTopComeBackWhenTheWindowGrows) {
+    ScreenRenderer renderer = smallScreenWithText();
+    renderer.scrollUp(1, 4);
+    renderer.scrollUp(1, 4);
+    renderer.writeCells(4, 1, "new");
+    (void)renderer.render();
+    EXPECT_EQ(renderer.rowsAboveTop(), 2);
+    renderer.resize({10, 7}, -2);
+    EXPECT_BYTES(renderer.render(), std::string(hide) + "\x1b[1;6r" + std::string(eraseScreen) + cup(1, 1) + "r1" +
+                                        cup(2, 1) + "r2" + cup(3, 1) + "ABCDEFGHIJ" + cup(4, 1) + "r4" + cup(6, 1) +
+                                        "new" + cup(7, 1) + "LABELS");
+}
+
+// A cleared screen leaves nothing behind: no row above the top, no cell beyond the width.
+TEST(ScreenRenderer, BlankingTheTextAreaForgetsWhatASmallerWindowKept) {
+    ScreenRenderer renderer = smallScreenWithText();
+    renderer.scrollUp(1, 4);
+    renderer.resize({5, 5}, 0);
+    renderer.blankRows(1, 4);
+    (void)renderer.render();
+    EXPECT_EQ(renderer.rowsAboveTop(), 0);
+    renderer.resize({10, 5}, 0);
+    EXPECT_BYTES(renderer.render(),
+                 std::string(hide) + "\x1b[1;4r" + std::string(eraseScreen) + cup(5, 1) + "LABELS");
+}
+
+// A screen that started too short for a region gets one, with its undo, once it is tall enough.
+TEST(ScreenRenderer, RegionAndItsUndoComeWithTheFirstWindowTallEnough) {
+    ScreenRenderer renderer = started(Screen{.width = 10, .height = 2});
+    renderer.resize({10, 6}, 0);
+    EXPECT_EQ(renderer.takeUndoSteps(), std::vector<std::string>{std::string(regionReset)});
+    EXPECT_BYTES(renderer.render(), std::string(hide) + "\x1b[1;5r" + std::string(eraseScreen));
+    renderer.resize({10, 2}, 0);
+    renderer.resize({10, 8}, 0);
+    EXPECT_TRUE(renderer.takeUndoSteps().empty());
+}
+
+TEST(ScreenRenderer, EndAfterAResizeGoesBelowTheLastOutputWhereItNowStands) {
+    ScreenRenderer renderer = smallScreenWithText();
+    renderer.writeCells(4, 1, "end");
+    (void)renderer.render();
+    renderer.resize({10, 4}, 2);
+    (void)renderer.render();
+    // "end" has moved up to row 2.
+    EXPECT_BYTES(renderer.closingBytes(undoMark), cup(3, 1) + std::string(undoMark));
 }
 
 }  // namespace

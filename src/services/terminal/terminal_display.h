@@ -28,6 +28,9 @@ public:
     void showCursor(int row, int column, CursorShape shape) override;
     void bell() override;
     void flush() override;
+    std::optional<ScreenSize> takeWindowSize() override { return session_.takeWindowSize(); }
+    void resize(ScreenSize size, int shift) override { renderer_.resize(size, shift); }
+    int rowsAboveTop() const override { return renderer_.rowsAboveTop(); }
     /// The cursor goes to the start of the row after the last output, and the terminal is
     /// put back as the session found it.
     void restore() override;

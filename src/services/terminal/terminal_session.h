@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,8 @@ struct TerminalSetup {
 
 class TerminalSession : public Keyboard {
 public:
-    /// Columns and rows found at start (80 x 25 when unknown), each 1 to 255.
+    /// Columns and rows found at start (80 x 25 when unknown), each 1 to 255, and after a
+    /// change of the window's size those read then.
     virtual int width() const = 0;
     virtual int height() const = 0;
     /// Where the terminal's cursor stood at start (the bottom row when it could not be asked).
@@ -56,6 +58,10 @@ public:
     virtual bool takeRedrawRequest() = 0;
     /// What the key wait runs when the terminal has been taken again while it waits.
     virtual void setRedrawAction(std::function<void()> action) = 0;
+
+    /// Once after each change of the window's size (SIGWINCH), the size read again; readKey
+    /// ends with WindowResized for it. Nothing while the terminal is left to the shell.
+    virtual std::optional<ScreenSize> takeWindowSize() = 0;
 };
 
 /// Starts a session as `setup` describes: nullptr when the keyboard is not a terminal or

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -19,67 +18,13 @@
 
 #include "services/errors/signal_mask_posix.h"
 #include "services/errors/signals.h"
+#include "services/terminal/emergency_restore_posix.h"
 #include "services/terminal/escape_sequences.h"
 #include "services/terminal/key_decoder.h"
 
 namespace renumber {
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// The emergency restore: everything a crash handler needs, prepared before each change of the
-// terminal's state, so the handler only calls write and tcsetattr. A stop gives the terminal
-// back the same way, and a continue takes it again with the raw settings kept here.
-
-struct EmergencyRestore {
-    char bytes[256];
-    std::size_t length = 0;
-    int screenFd = -1;
-    int keyboardFd = -1;
-    termios savedTermios{};
-    termios rawTermios{};
-    bool haveTermios = false;
-};
-
-EmergencyRestore emergency;
-volatile sig_atomic_t terminalGivenBack = 0;  // stopped, or going on in the background
-volatile sig_atomic_t redrawWanted = 0;       // taken again: the shell has written over the screen
-
-void restoreInEmergency() noexcept {
-    if (emergency.screenFd >= 0 && emergency.length > 0) {
-        const ssize_t written = write(emergency.screenFd, emergency.bytes, emergency.length);
-        static_cast<void>(written);
-    }
-    if (emergency.haveTermios) {
-        tcsetattr(emergency.keyboardFd, TCSANOW, &emergency.savedTermios);
-    }
-}
-
-// A job in the background leaves the terminal to the one in the foreground.
-bool inForeground() noexcept {
-    const int fd = emergency.keyboardFd >= 0 ? emergency.keyboardFd : emergency.screenFd;
-    return fd >= 0 && tcgetpgrp(fd) == getpgrp();
-}
-
-void giveBackForStop() noexcept {
-    if (terminalGivenBack == 0 && inForeground()) {
-        restoreInEmergency();
-        terminalGivenBack = 1;
-    }
-}
-
-// The settings again at once, so keys typed from now on arrive raw; the escape sequences of
-// the run's own state go out with the redraw.
-void takeAgainAfterStop() noexcept {
-    if (!inForeground()) {
-        return;
-    }
-    if (emergency.haveTermios) {
-        tcsetattr(emergency.keyboardFd, TCSANOW, &emergency.rawTermios);
-    }
-    terminalGivenBack = 0;
-    redrawWanted = 1;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Small system helpers.
@@ -96,15 +41,16 @@ std::string_view environmentValue(const char* name) {
 
 enum class WaitResult { Ready, TimedOut, Failed };
 
-// Waits up to `timeoutMs` (-1: without limit) for input on `fd`. The signals that end the run
-// are blocked except inside ppoll, so one that arrives just before the wait still ends it.
-WaitResult waitForInput(int fd, int timeoutMs) {
-    const sigset_t terminating = orderlyEndSignalSet();
+// Waits up to `timeoutMs` (-1: without limit) for input on `fd`. The signals a wait is for are
+// blocked except inside ppoll, so one that arrives just before the wait still ends it; so does
+// `woken`, looked at while they are blocked (what a signal has noted that the key wait acts on).
+WaitResult waitForInput(int fd, int timeoutMs, const std::function<bool()>& woken = nullptr) {
+    const sigset_t wakers = keyWaitSignalSet();
     sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &terminating, &previous);
+    pthread_sigmask(SIG_BLOCK, &wakers, &previous);
     int ready = -1;
     int error = EINTR;
-    if (pendingSignal() == 0) {
+    if (pendingSignal() == 0 && (woken == nullptr || !woken())) {
         pollfd poller{fd, POLLIN, 0};
         timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
         ready = ppoll(&poller, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
@@ -156,6 +102,7 @@ public:
 
     bool takeRedrawRequest() override;
     void setRedrawAction(std::function<void()> action) override { redrawAction_ = std::move(action); }
+    std::optional<ScreenSize> takeWindowSize() override;
 
     std::optional<Key> readKey() override;
     bool keyWaiting() override;
@@ -163,10 +110,14 @@ public:
 
 private:
     void redrawWhenTakenAgain();
+    void stopAgainInBackground();
+    bool keyWaitWoken() const;
+    bool readResizedWindow();
+    void endOfInput();
     void readScreenSize();
     bool enterRawMode();
     std::optional<CellPosition> askCursorPosition();
-    void prepareEmergencyRestore();
+    void prepareRestore();
     void sendPending(bool mayEndBySignal);
     void readAvailable();
 
@@ -192,6 +143,7 @@ private:
     std::vector<std::string> undo_;  // escape sequences, in the order of the changes
     bool restored_ = false;
     std::function<void()> redrawAction_;
+    bool sizeChanged_ = false;       // the size was read again and not yet taken
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -236,7 +188,7 @@ bool PosixTerminalSession::enterRawMode() {
     rawTermios_ = raw;
     rawMode_ = true;
     const JobControlHold hold;
-    prepareEmergencyRestore();
+    prepareRestore();
     tcsetattr(keyboardFd_, TCSANOW, &raw);
     return true;
 }
@@ -268,7 +220,7 @@ std::optional<CellPosition> PosixTerminalSession::askCursorPosition() {
 void PosixTerminalSession::registerUndo(std::string_view undo) {
     const JobControlHold hold;
     undo_.emplace_back(undo);
-    prepareEmergencyRestore();
+    prepareRestore();
 }
 
 std::string PosixTerminalSession::undoSequence() const {
@@ -279,19 +231,11 @@ std::string PosixTerminalSession::undoSequence() const {
     return bytes;
 }
 
-void PosixTerminalSession::prepareEmergencyRestore() {
+void PosixTerminalSession::prepareRestore() {
     std::string bytes = undoSequence();
     bytes += escape::newLine;  // the shell's prompt on a row of its own
-    emergency.length = 0;
-    std::memcpy(emergency.bytes, bytes.data(), std::min(bytes.size(), sizeof emergency.bytes));
-    emergency.screenFd = screenFd_;
-    emergency.keyboardFd = keyboardFd_;
-    emergency.savedTermios = savedTermios_;
-    emergency.rawTermios = rawTermios_;
-    emergency.haveTermios = rawMode_;
-    emergency.length = std::min(bytes.size(), sizeof emergency.bytes);
-    setEmergencyRestore(restoreInEmergency);
-    setJobControl(giveBackForStop, takeAgainAfterStop);
+    prepareEmergencyRestore(EmergencyTerminal{screenFd_, keyboardFd_, bytes, rawMode_ ? &savedTermios_ : nullptr,
+                                              rawMode_ ? &rawTermios_ : nullptr});
 }
 
 void PosixTerminalSession::restore(std::string_view closing) {
@@ -301,7 +245,7 @@ void PosixTerminalSession::restore(std::string_view closing) {
     restored_ = true;
     const JobControlHold hold;
     // A terminal already given back for a stop is as it was found.
-    const bool givenBack = terminalGivenBack != 0;
+    const bool givenBack = terminalGivenBack();
     if (screenFd_ >= 0 && !undo_.empty() && !givenBack) {
         pending_ += closing;
         sendPending(false);
@@ -309,11 +253,7 @@ void PosixTerminalSession::restore(std::string_view closing) {
     if (rawMode_ && !givenBack) {
         tcsetattr(keyboardFd_, TCSANOW, &savedTermios_);
     }
-    setEmergencyRestore(nullptr);
-    setJobControl(nullptr, nullptr);
-    emergency = EmergencyRestore{};
-    terminalGivenBack = 0;
-    redrawWanted = 0;
+    clearEmergencyRestore();
     if (ownsScreenFd_) {
         close(screenFd_);
     }
@@ -326,10 +266,10 @@ void PosixTerminalSession::send(std::string_view bytes) {
     if (screenFd_ < 0 || restored_) {
         return;
     }
-    if (terminalGivenBack != 0) {
+    if (terminalGivenBack()) {
         // Going on in the background: wait, stopped, for the foreground. The screen is drawn
         // whole when the terminal is taken again, so these bytes are not needed.
-        if (!inForeground()) {
+        if (!terminalInForeground()) {
             raise(SIGTTOU);
         }
         return;
@@ -340,16 +280,49 @@ void PosixTerminalSession::send(std::string_view bytes) {
 }
 
 bool PosixTerminalSession::takeRedrawRequest() {
-    if (redrawWanted == 0 || restored_) {
-        return false;
-    }
-    redrawWanted = 0;
-    return true;
+    return !restored_ && takeRedrawWanted();
 }
 
 void PosixTerminalSession::redrawWhenTakenAgain() {
-    if (redrawWanted != 0 && redrawAction_) {
+    if (redrawWanted() && redrawAction_) {
         redrawAction_();
+    }
+}
+
+std::optional<ScreenSize> PosixTerminalSession::takeWindowSize() {
+    if (restored_ || terminalGivenBack()) {
+        return std::nullopt;  // the size is looked at again when the terminal is taken again
+    }
+    readResizedWindow();
+    if (!std::exchange(sizeChanged_, false)) {
+        return std::nullopt;
+    }
+    return ScreenSize{width_, height_};
+}
+
+// The size is read as soon as a change is seen, so of a burst of changes the last one counts.
+bool PosixTerminalSession::readResizedWindow() {
+    if (terminalGivenBack() || !takeWindowResize()) {
+        return false;
+    }
+    readScreenSize();
+    sizeChanged_ = true;
+    return true;
+}
+
+// What the key wait wakes for besides a key: the terminal taken again, the window resized, or
+// a continue that may have left the run in the background.
+bool PosixTerminalSession::keyWaitWoken() const {
+    const bool shown = !terminalGivenBack();
+    return (redrawWanted() && redrawAction_) || (windowResizePending() && shown) || continuePending();
+}
+
+// Continued in the background (bg): a shell gives a running job the terminal without a
+// continue, so the run stops again at once, as a read would stop it, and the continue of
+// fg takes the terminal and draws the screen.
+void PosixTerminalSession::stopAgainInBackground() {
+    if (takeContinue() && !terminalInForeground()) {
+        raise(SIGTTIN);
     }
 }
 
@@ -390,12 +363,19 @@ void PosixTerminalSession::readAvailable() {
     if (count > 0) {
         feedKeyBytes(decoder_, std::string_view(bytes, static_cast<std::size_t>(count)), millisecondsNow());
     } else if (count == 0) {
-        endOfInput_ = true;
+        endOfInput();
     } else if (errno == EINTR) {
         checkForSignal();
     } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        endOfInput_ = true;  // a hung-up terminal delivers no more keys
+        endOfInput();
     }
+}
+
+// In raw mode a terminal ends its input only when it hangs up: that ends the run as SIGHUP,
+// which may still be on its way from the shell.
+void PosixTerminalSession::endOfInput() {
+    endOfInput_ = true;
+    checkAtEndOfInput(keyboardFd_);
 }
 
 std::optional<Key> PosixTerminalSession::readKey() {
@@ -403,7 +383,11 @@ std::optional<Key> PosixTerminalSession::readKey() {
         return std::nullopt;
     }
     for (;;) {
+        stopAgainInBackground();
         redrawWhenTakenAgain();
+        if (readResizedWindow()) {
+            return Key{KeyName::WindowResized};
+        }
         if (auto key = takeKey(decoder_, millisecondsNow())) {
             return key;
         }
@@ -412,11 +396,12 @@ std::optional<Key> PosixTerminalSession::readKey() {
             return takeKey(decoder_, millisecondsNow());
         }
         const auto wait = millisecondsUntilKey(decoder_, millisecondsNow());
-        const WaitResult result = waitForInput(keyboardFd_, wait ? static_cast<int>(*wait) : -1);
+        const WaitResult result =
+            waitForInput(keyboardFd_, wait ? static_cast<int>(*wait) : -1, [this] { return keyWaitWoken(); });
         if (result == WaitResult::Ready) {
             readAvailable();
         } else if (result == WaitResult::Failed) {
-            endOfInput_ = true;
+            endOfInput();
         }
     }
 }

@@ -13,8 +13,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "services/errors/run_error.h"
 #include "services/errors/signals.h"
@@ -318,15 +320,6 @@ TEST_F(TerminalSessionTest, DiscardTypeAheadDropsReadAndUnreadKeys) {
     EXPECT_EQ(session->readKey(), (Key{KeyName::Character, 'g'}));
 }
 
-TEST_F(TerminalSessionTest, EndOfTheKeyboardIsNoKey) {
-    openQuietSession();
-    type("q");
-    EXPECT_EQ(session->readKey(), (Key{KeyName::Character, 'q'}));
-    closeMaster();
-    EXPECT_EQ(session->readKey(), std::nullopt);
-    EXPECT_EQ(session->readKey(), std::nullopt);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Ends by signal and by crash, in a child process that owns the terminal.
 
@@ -388,6 +381,43 @@ TEST_F(TerminalSessionEndingTest, TerminatingSignalWhileWaitingForAKeyEndsTheWai
         EXPECT_TRUE(sameTermios(before, after)) << signalNumber;
         EXPECT_NE(allBytes.find(regionReset), std::string::npos) << showEscapes(allBytes);
     }
+}
+
+// A terminal that goes away (its window closed, the connection dropped) ends the wait for a
+// key as SIGHUP does, though the signal itself only comes later, from the shell; the keys
+// typed before it are read first.
+TEST_F(TerminalSessionEndingTest, HangUpWhileWaitingForAKeyEndsAsSighup) {
+    openPty();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(master);
+        installSignalHandlers();
+        auto childSession = openTerminalSessionOn(setupFor("xterm"));
+        TerminalDisplay childDisplay(*childSession);
+        try {
+            if (childSession->readKey() != Key{KeyName::Character, 'q'}) {
+                _exit(3);
+            }
+            childSession->readKey();
+        } catch (const RunSignal& signal) {
+            _exit(128 + signal.signalNumber);
+        }
+        _exit(2);
+    }
+    close(slave);
+    slave = -1;
+    std::string seen;
+    for (int round = 0; round < 100 && seen.find("\x1b[1;24r") == std::string::npos; ++round) {
+        seen += output();
+    }
+    ASSERT_NE(seen.find("\x1b[1;24r"), std::string::npos) << showEscapes(seen);
+    type("q");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    closeMaster();
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
 }
 
 // A signal that comes before the terminal has answered where its cursor is ends the opening;
