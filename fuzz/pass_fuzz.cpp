@@ -77,31 +77,6 @@ struct ExpectedPass {
     Number lineCounter = 0;
 };
 
-// The reminders whose condition a rewritten statement line meets, by plain searches for each
-// row's word and the text that must follow it.
-ReminderFlags remindersOf(std::string_view written, bool& follower) {
-    ReminderFlags met;
-    for (std::size_t row = 0; row < reminderCount; ++row) {
-        const ReminderWord& reminder = reminderWords[row];
-        const std::size_t word = written.find(reminder.word);
-        if (word == std::string_view::npos) continue;
-        switch (reminder.followUpFrom) {
-            case FollowUpFrom::None: met.add(row); break;
-            case FollowUpFrom::TheWord:
-                if (written.find(reminder.followUp, word) != std::string_view::npos) met.add(row);
-                break;
-            case FollowUpFrom::Position:
-                if (written.size() >= reminder.position &&
-                    written.find(reminder.followUp, reminder.position - 1) != std::string_view::npos) {
-                    met.add(row);
-                }
-                break;
-        }
-        if (reminder.word == "FUNCTION") follower = true;
-    }
-    return met;
-}
-
 void stopWith(ExpectedPass& expected, ErrorCode code) {
     expected.stops = true;
     expected.code = code;
@@ -113,23 +88,24 @@ void writeExpected(ExpectedPass& expected, std::string_view line, std::uint64_t&
     ++lines;
 }
 
-ExpectedPass expectedPass(const ModelLines& model, Number start, Number increment) {
+ExpectedPass expectedPass(std::string_view model, Number start, Number increment) {
     ExpectedPass expected;
     Number counter = start;
     bool follower = false;
     std::uint64_t lines = 0;  // written
-    for (const std::string& line : model.lines) {
-        if (line.empty()) continue;
+    // The lines one by one, none of them kept: false stops at a line the pass stops at.
+    const bool endsInTooLongLine = forEachModelLine(model, [&](std::string_view line) {
+        if (line.empty()) return true;
         if (follower) {
             if (!holdsKeyword(line)) {
-                writeExpected(expected, line.front() == ' ' ? std::string_view(line).substr(1) : line, lines);
-                continue;
+                writeExpected(expected, line.front() == ' ' ? line.substr(1) : line, lines);
+                return true;
             }
             follower = false;
         }
         if (isComment(line)) {
             writeExpected(expected, line, lines);
-            continue;
+            return true;
         }
         const std::string number{numberText(counter).view()};
         check(!number.empty() && (number.front() == ' ' || number.front() == '-'),
@@ -137,21 +113,23 @@ ExpectedPass expectedPass(const ModelLines& model, Number start, Number incremen
         const std::string_view rest = withoutOldNumber(line);
         if (number.size() + 1 + rest.size() > TextValue::maxLength) {
             stopWith(expected, ErrorCode::IllegalFunctionCall);
-            break;
+            return false;
         }
         const Number next = counter + increment;
         if (std::isinf(next)) {
             stopWith(expected, ErrorCode::Overflow);
-            break;
+            return false;
         }
         counter = next;
         const std::string written = number.substr(1) + " " + std::string(rest);
         writeExpected(expected, written, lines);
-        const ReminderFlags met = remindersOf(written, follower);
+        const ReminderFlags met = remindersByPlainSearch(written);
+        if (written.find("FUNCTION") != std::string::npos) follower = true;
         expected.flags |= met;
         if (met.any()) expected.places.push_back({lines, met});
-    }
-    if (!expected.stops && model.endsInTooLongLine)
+        return true;
+    });
+    if (!expected.stops && endsInTooLongLine)
         stopWith(expected, ErrorCode::IllegalFunctionCall);
     expected.lineCounter = counter;
     return expected;
@@ -195,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As at the end of a run: every file closed, the output held for the new one passed on.
     closeAllFiles(service.files);
 
-    const ExpectedPass expected = expectedPass(splitModel(model), start, increment);
+    const ExpectedPass expected = expectedPass(model, start, increment);
     const std::string written = service.fileSystem.content(FileService::newModelName);
     check(written == expected.output, [&] { return firstDifference(written, expected.output); });
     check(stopped == expected.stops, stopped ? "the pass stopped on a model it can renumber"

@@ -1,5 +1,6 @@
 #include "support/model_lines.h"
 
+
 namespace renumber::testing {
 
 std::string expandModel(std::string_view bytes) {
@@ -21,27 +22,10 @@ std::string expandModel(std::string_view bytes) {
 
 ModelLines splitModel(std::string_view content) {
     ModelLines result;
-    // Nothing after the end-of-file mark exists as far as reading goes.
-    const std::string_view file = content.substr(0, content.find('\x1a'));
-    std::size_t at = 0;
-    while (at < file.size()) {
-        std::string line;
-        while (at < file.size()) {
-            const char byte = file[at++];
-            if (byte == '\0') continue;
-            if (byte == '\n') break;
-            if (byte == '\r') {
-                if (at < file.size() && file[at] == '\n') ++at;
-                break;
-            }
-            line += byte;
-            if (line.size() > longestModelLine) {
-                result.endsInTooLongLine = true;
-                return result;
-            }
-        }
-        result.lines.push_back(std::move(line));
-    }
+    result.endsInTooLongLine = forEachModelLine(content, [&](std::string_view line) {
+        result.lines.emplace_back(line);
+        return true;
+    });
     return result;
 }
 

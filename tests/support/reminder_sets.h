@@ -24,6 +24,30 @@ inline ReminderFlags reminderFlagsOf(std::initializer_list<std::string_view> wor
     return flags;
 }
 
+/// The reminders whose condition a rewritten statement line meets, by plain searches for each
+/// row's word and the text that must follow it: what the pass's own search is checked against.
+inline ReminderFlags remindersByPlainSearch(std::string_view rewritten) {
+    ReminderFlags met;
+    for (std::size_t row = 0; row < reminderCount; ++row) {
+        const ReminderWord& reminder = reminderWords[row];
+        const std::size_t word = rewritten.find(reminder.word);
+        if (word == std::string_view::npos) continue;
+        switch (reminder.followUpFrom) {
+            case FollowUpFrom::None: met.add(row); break;
+            case FollowUpFrom::TheWord:
+                if (rewritten.find(reminder.followUp, word) != std::string_view::npos) met.add(row);
+                break;
+            case FollowUpFrom::Position:
+                if (rewritten.size() >= reminder.position &&
+                    rewritten.find(reminder.followUp, reminder.position - 1) != std::string_view::npos) {
+                    met.add(row);
+                }
+                break;
+        }
+    }
+    return met;
+}
+
 /// How a test names a set: its words, in the table's order.
 inline void PrintTo(const ReminderFlags& flags, std::ostream* out) {
     *out << "{";

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "renumber/pass/block_scan.h"
 #include "renumber/pass/byte_classes.h"
@@ -276,7 +275,7 @@ private:
         for (std::size_t row = 0; row < reminderCount; ++row) {
             if ((rows >> row & 1u) == 0) continue;
             const std::string_view word = reminderWords[row].word;
-            sought[row] = {line_rules::detail::bytesOf(word), line_rules::detail::maskOfBytes(word.size())};
+            sought[row] = {line_rules::bytesOf(word), line_rules::maskOfBytes(word.size())};
         }
         return sought;
     }
@@ -299,6 +298,9 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     checkForSignal();
     const InputBlock input = lendInputBlock(files, oldModelFile);
     if (input.position >= input.fill) return;
+    // A block that holds no line end from here, as blocks read a few bytes at a time mostly
+    // do, holds no whole line: not worth setting up for.
+    if (nextLineByte(input.bytes, input.position, input.fill, false) >= input.fill) return;
     const OutputBlock output = lendOutputBlock(files, newModelFile);
     if (output.capacity - output.fill < shortLineRoom) return;
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "renumber/pass/byte_classes.h"
 #include "renumber/pass/keyword_search.h"
@@ -88,8 +89,8 @@ struct WordsFound {
     std::array<const char*, reminderCount> at{};
 };
 
-namespace detail {
-
+/// The bytes of a word of up to 8 as they lie in memory, for comparing with one load, and the
+/// mask of those that count.
 constexpr std::uint64_t bytesOf(std::string_view text) {
     std::uint64_t bytes = 0;
     for (std::size_t i = text.size(); i-- > 0;) bytes = (bytes << 8) | static_cast<unsigned char>(text[i]);
@@ -98,6 +99,8 @@ constexpr std::uint64_t bytesOf(std::string_view text) {
 constexpr std::uint64_t maskOfBytes(std::size_t count) {
     return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
 }
+
+namespace detail {
 
 // Calls each.template operator()<row>() for every row of the table, each row a constant.
 template <typename Each>
@@ -137,7 +140,7 @@ template <bool oneWindow, std::size_t row>
         constexpr std::string_view word = reminderWords[row].word;
         const unsigned first = (found.words >> row & 1u) ^ 1u;
         const unsigned here = unsigned{room >= word.size()} &
-                              unsigned{(bytes & detail::maskOfBytes(word.size())) == detail::bytesOf(word)} & first;
+                              unsigned{(bytes & maskOfBytes(word.size())) == bytesOf(word)} & first;
         found.at[row] = here != 0 ? at : found.at[row];
         found.words |= here << row;
     });

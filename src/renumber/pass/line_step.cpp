@@ -20,15 +20,16 @@ constexpr int newModelFile = 2;
 // The current line where the line rules can read past its end: copied, with zeros after it,
 // which end an old number and begin nothing.
 const char* padCurrentLine(PassState& state) {
-    std::vector<char>& padded = state.paddedLine;
-    if (padded.empty()) {
-        // Once for the longest line, so no line allocates anew.
-        reportedAt(std::source_location::current(), [&] { padded.resize(TextValue::maxLength + line_rules::reach); });
+    std::unique_ptr<char[]>& padded = state.paddedLine;
+    if (!padded) {
+        // Once for the longest line, so no line allocates anew; only what a line uses is set.
+        reportedAt(std::source_location::current(),
+                   [&] { padded.reset(new char[TextValue::maxLength + line_rules::reach]); });
     }
     const std::string_view line = state.currentLine.view();
-    std::memcpy(padded.data(), line.data(), line.size());
-    std::memset(padded.data() + line.size(), 0, line_rules::reach);
-    return padded.data();
+    std::memcpy(padded.get(), line.data(), line.size());
+    std::memset(padded.get() + line.size(), 0, line_rules::reach);
+    return padded.get();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "renumber/pass/reminder_words.h"
 
@@ -40,7 +40,7 @@ struct PassState {
     // Storage reused from line to line, so the pass allocates nothing per line.
     TextValue numberScratch;
     TextValue lineScratch;
-    std::vector<char> paddedLine;  // the current line with zeros after it, for the line rules
+    std::unique_ptr<char[]> paddedLine;  // the current line with zeros after it, for the line rules
 };
 
 }  // namespace renumber

@@ -39,11 +39,12 @@ TEST(ReminderWords, GiveTheMessagesOfTheFlagsSetInTheReportsOrder) {
 TEST(ReminderWords, FlagSetsAreEqualOnlyWhenEveryFlagIs) {
     EXPECT_EQ(ReminderFlags{}, ReminderFlags{});
     EXPECT_EQ(reminderFlagsOf({"RMULT", "FUNCTION"}), reminderFlagsOf({"FUNCTION", "RMULT"}));
+    ReminderFlags all;
+    for (std::size_t row = 0; row < reminderCount; ++row) all.add(row);
     for (std::size_t row = 0; row < reminderCount; ++row) {
         ReminderFlags one;
         one.add(row);
         EXPECT_NE(one, ReminderFlags{}) << reminderWords[row].word;
-        ReminderFlags all = reminderFlagsOf({"RMULT", "VARIABLE", "TRANSFER", "FUNCTION"});
         ReminderFlags allButOne;
         for (std::size_t other = 0; other < reminderCount; ++other) {
             if (other != row) allButOne.add(other);

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "renumber/pass/line_rules.h"
 #include "support/reminder_sets.h"
@@ -87,12 +88,20 @@ TEST(ScanRemindersState, NothingIsSetAtTheStart) {
     EXPECT_FALSE(state.followerMode);
 }
 
-// The constructs placed at every position of lines of many lengths, across the places where a
-// fast search changes its stride, against plain searches of the whole line.
+// Every reminder word, the texts that must follow them and pieces of the words, placed at
+// every position of lines of many lengths, across the places where the search moves on to its
+// next 64 bytes, against plain searches of the whole line.
 TEST(ScanRemindersSearch, AgreesWithPlainSearchesAtEveryPosition) {
-    const std::string words[] = {"RMULT", "VARIABLE", "TRANSFER", "FUNCTION", "RM", "TRANSFE", "FUNC."};
+    std::vector<std::string> words;
+    std::string filler = " .,";
+    for (const ReminderWord& reminder : reminderWords) {
+        words.emplace_back(reminder.word);
+        words.emplace_back(reminder.word.substr(0, reminder.word.size() - 1));
+        if (!reminder.followUp.empty()) words.emplace_back(reminder.followUp);
+        filler += reminder.word.substr(0, 2);
+        filler += reminder.followUp;
+    }
     std::mt19937 random(7);
-    const std::string filler = "RVTFMAUN .,";
     for (int length = 0; length <= 140; length += length < 70 ? 1 : 3) {
         for (const auto& word : words) {
             for (int at = 0; at + static_cast<int>(word.size()) <= length; ++at) {
@@ -105,15 +114,9 @@ TEST(ScanRemindersSearch, AgreesWithPlainSearchesAtEveryPosition) {
                 line.replace(0, numberSize, std::string(numberSize, '1'));
                 scanRewritten(state, line, numberSize);
                 const auto transfer = line.find("TRANSFER");
-                const bool function = line.find("FUNCTION") != std::string::npos;
-                ReminderFlags expected;
-                if (function && line.size() >= 8 && line.find("RN", 7) != std::string::npos) expected |= randomFunction;
-                if (transfer != std::string::npos && line.find('.', transfer) != std::string::npos) expected |= fractional;
-                if (line.find("VARIABLE") != std::string::npos) expected |= variable;
-                if (line.find("RMULT") != std::string::npos) expected |= rmult;
-                EXPECT_EQ(state.reminders, expected) << line;
+                EXPECT_EQ(state.reminders, remindersByPlainSearch(line)) << line;
                 EXPECT_EQ(state.transferPosition, transfer == std::string::npos ? 0.0f : float(transfer + 1)) << line;
-                EXPECT_EQ(state.followerMode, function) << line;
+                EXPECT_EQ(state.followerMode, line.find("FUNCTION") != std::string::npos) << line;
             }
         }
     }
