@@ -14,8 +14,6 @@
 namespace renumber {
 namespace {
 
-constexpr std::string_view crlf = "\r\n";
-
 TextValue text(std::string_view bytes) {
     return TextValue(bytes);
 }
