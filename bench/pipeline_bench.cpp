@@ -54,6 +54,7 @@ struct Options {
     std::string model;
     std::string floor;
     std::string baseline;
+    std::string plain;  // --plain: the same model without reminder words, for the batch form
     int runs = 7;
     int warmup = 1;
     bool startUp = false;
@@ -65,6 +66,9 @@ constexpr double floorRatioTarget = 1.25;
 constexpr double floorRatioAim = 1.1;
 constexpr double awkRatioTarget = 6.0;
 constexpr double startUpRatioTarget = 1.5;
+// The batch form on a model where every line meets a reminder, against the same model without
+// reminder words: what the report lines and the search for them cost.
+constexpr double placesRatioTarget = 1.5;
 constexpr double residentTargetMiB = 8.0;
 constexpr int fewestRuns = 5;
 
@@ -76,7 +80,7 @@ constexpr int fewestRuns = 5;
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: pipeline_bench --renumber BINARY --floor BINARY --model FILE [--runs N]"
-                 " [--warmup N] [--baseline BINARY] [--start-up]\n");
+                 " [--warmup N] [--baseline BINARY] [--start-up] [--plain FILE]\n");
     std::exit(2);
 }
 
@@ -98,6 +102,8 @@ Options parseOptions(int argc, char** argv) {
             options.floor = value;
         else if (flag == "--baseline")
             options.baseline = value;
+        else if (flag == "--plain")
+            options.plain = value;
         else if (flag == "--runs")
             options.runs = std::atoi(value.c_str());
         else if (flag == "--warmup")
@@ -105,7 +111,8 @@ Options parseOptions(int argc, char** argv) {
         else
             usage();
     }
-    if (options.renumber.empty() || (options.floor.empty() && !options.startUp) || options.model.empty() ||
+    if (options.renumber.empty() || (options.floor.empty() && !options.startUp && options.plain.empty()) ||
+        options.model.empty() ||
         options.runs < 1 || options.warmup < 0) {
         usage();
     }
@@ -230,6 +237,13 @@ Command renumberCommand(const std::string& label, const std::string& binary,
 
 // One row a command; the ratios find the yardsticks by their labels.
 std::vector<Command> commandsFor(const Options& options, const std::string& model) {
+    if (!options.plain.empty()) {
+        return {
+            Command{"batch, reminders", {options.renumber, model, "NEWEVERY.GPS"}, "", "EVERY.TXT", "NEWEVERY.GPS"},
+            Command{"batch, no words", {options.renumber, options.plain, "NEWPLAIN.GPS"}, "", "PLAIN.TXT",
+                    "NEWPLAIN.GPS"},
+        };
+    }
     if (options.startUp) {
         return {
             renumberCommand("renumber", options.renumber, model, "RENUM.GPS"),
@@ -238,6 +252,9 @@ std::vector<Command> commandsFor(const Options& options, const std::string& mode
     }
     return {
         renumberCommand("renumber", options.renumber, model, "RENUM.GPS"),
+        // The batch form: the same pass, no dialogue, the report lines into a file. (Read from
+        // a pipe, they would be held here and make every later child's peak memory look large.)
+        Command{"renumber OLD NEW", {options.renumber, model, "BATCH.GPS"}, "", "BATCH.TXT", "BATCH.GPS", true},
         Command{"floor", {options.floor, model, "FLOOR.GPS"}, "", "", "FLOOR.GPS"},
         Command{"dd bs=64K", {"dd", "if=" + model, "of=DD.GPS", "bs=64K"}, "", "", "DD.GPS"},
         Command{"cat", {"cat", model}, "", "CAT.GPS", "CAT.GPS"},
@@ -367,6 +384,17 @@ void printRatios(const std::vector<Row>& rows) {
                 verdict(peakMiB < residentTargetMiB));
 }
 
+void printPlacesRatio(const std::vector<Row>& rows) {
+    const Figures& reminders = figuresOf(rows, "batch, reminders");
+    const Figures& plain = figuresOf(rows, "batch, no words");
+    const double ratio = reminders.cpuMs / plain.cpuMs;
+    std::printf("batch with a reminder on every line / without reminder words, processor time: %.2f "
+                "(target at most %.1f: %s)\n",
+                ratio, placesRatioTarget, verdict(ratio <= placesRatioTarget));
+    std::printf("batch with a reminder on every line, peak resident memory %.2f MiB\n",
+                static_cast<double>(reminders.peakKiB) / 1024);
+}
+
 void printStartUpRatios(const std::vector<Row>& rows) {
     const Figures& renumber = figuresOf(rows, "renumber");
     const Figures& cat = figuresOf(rows, "cat");
@@ -383,6 +411,7 @@ int main(int argc, char** argv) {
     options.renumber = absolute(options.renumber);
     if (!options.floor.empty()) options.floor = absolute(options.floor);
     if (!options.baseline.empty()) options.baseline = absolute(options.baseline);
+    if (!options.plain.empty()) options.plain = absolute(options.plain);
     // The commands run in the model's directory and name the files as a user there would.
     if (chdir(directoryOf(absolute(options.model)).c_str()) != 0) fail("chdir");
     const std::string model = baseNameOf(options.model);
@@ -416,7 +445,9 @@ int main(int argc, char** argv) {
                     f.cpuMs, f.userMs, f.systemMs, f.minCpuMs, f.maxCpuMs, f.wallMs, f.peakKiB);
     }
     std::printf("(medians of the runs; cpu is user + sys of each run; peak is the largest of the runs)\n");
-    if (options.startUp) {
+    if (!options.plain.empty()) {
+        printPlacesRatio(rows);
+    } else if (options.startUp) {
         printStartUpRatios(rows);
     } else {
         printRatios(rows);

@@ -4,22 +4,25 @@
 // and the line less its old number; comment lines are written unchanged and FUNCTION data
 // lines less one leading blank; a line too long to read, a rewritten line too long to hold or
 // a counter beyond the largest single stops the pass with its error and keeps every line
-// before it; the reminder flags follow the statement lines; the old model file never changes.
+// before it; the reminder flags follow the statement lines, and each line that meets a
+// reminder's condition is told at its line of the new model; the old model file never changes.
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "file_service_fixture.h"
 #include "fuzz_check.h"
-#include "renumber/pass_state.h"
-#include "renumber/renumber_driver.h"
-#include "renumber/statement_keywords.h"
+#include "renumber/pass/pass_state.h"
+#include "renumber/pass/model_pass.h"
+#include "renumber/pass/statement_keywords.h"
 #include "services/errors/run_error.h"
 #include "services/files/model_files.h"
 #include "services/text/number_text.h"
 #include "support/model_lines.h"
+#include "support/reminder_sets.h"
 
 using namespace renumber;
 using namespace renumber::fuzz;
@@ -65,58 +68,44 @@ std::string_view withoutOldNumber(std::string_view line) {
     return line;
 }
 
-struct Flags {
-    bool randomFunction = false, fractionalTransfer = false, variable = false, rmult = false;
-};
-
 struct ExpectedPass {
     std::string output;  // the bytes of the new model file
     bool stops = false;
     ErrorCode code{};
-    Flags flags;
+    ReminderFlags flags;
+    std::vector<NotedPlace> places;  // each line of the new model that meets a reminder's condition
     Number lineCounter = 0;
 };
-
-void noteReminders(std::string_view written, Flags& flags, bool& follower) {
-    flags.rmult |= written.find("RMULT") != std::string_view::npos;
-    flags.variable |= written.find("VARIABLE") != std::string_view::npos;
-    const std::size_t transfer = written.find("TRANSFER");
-    flags.fractionalTransfer |=
-        transfer != std::string_view::npos && written.find('.', transfer) != std::string_view::npos;
-    if (written.find("FUNCTION") != std::string_view::npos) {
-        flags.randomFunction |=
-            written.size() > 7 && written.find("RN", 7) != std::string_view::npos;
-        follower = true;
-    }
-}
 
 void stopWith(ExpectedPass& expected, ErrorCode code) {
     expected.stops = true;
     expected.code = code;
 }
 
-void writeExpected(ExpectedPass& expected, std::string_view line) {
+void writeExpected(ExpectedPass& expected, std::string_view line, std::uint64_t& lines) {
     expected.output.append(line);
     expected.output.append("\r\n");
+    ++lines;
 }
 
-ExpectedPass expectedPass(const ModelLines& model, Number start, Number increment) {
+ExpectedPass expectedPass(std::string_view model, Number start, Number increment) {
     ExpectedPass expected;
     Number counter = start;
     bool follower = false;
-    for (const std::string& line : model.lines) {
-        if (line.empty()) continue;
+    std::uint64_t lines = 0;  // written
+    // The lines one by one, none of them kept: false stops at a line the pass stops at.
+    const bool endsInTooLongLine = forEachModelLine(model, [&](std::string_view line) {
+        if (line.empty()) return true;
         if (follower) {
             if (!holdsKeyword(line)) {
-                writeExpected(expected,
-                              line.front() == ' ' ? std::string_view(line).substr(1) : line);
-                continue;
+                writeExpected(expected, line.front() == ' ' ? line.substr(1) : line, lines);
+                return true;
             }
             follower = false;
         }
         if (isComment(line)) {
-            writeExpected(expected, line);
-            continue;
+            writeExpected(expected, line, lines);
+            return true;
         }
         const std::string number{numberText(counter).view()};
         check(!number.empty() && (number.front() == ' ' || number.front() == '-'),
@@ -124,19 +113,23 @@ ExpectedPass expectedPass(const ModelLines& model, Number start, Number incremen
         const std::string_view rest = withoutOldNumber(line);
         if (number.size() + 1 + rest.size() > TextValue::maxLength) {
             stopWith(expected, ErrorCode::IllegalFunctionCall);
-            break;
+            return false;
         }
         const Number next = counter + increment;
         if (std::isinf(next)) {
             stopWith(expected, ErrorCode::Overflow);
-            break;
+            return false;
         }
         counter = next;
         const std::string written = number.substr(1) + " " + std::string(rest);
-        writeExpected(expected, written);
-        noteReminders(written, expected.flags, follower);
-    }
-    if (!expected.stops && model.endsInTooLongLine)
+        writeExpected(expected, written, lines);
+        const ReminderFlags met = remindersByPlainSearch(written);
+        if (written.find("FUNCTION") != std::string::npos) follower = true;
+        expected.flags |= met;
+        if (met.any()) expected.places.push_back({lines, met});
+        return true;
+    });
+    if (!expected.stops && endsInTooLongLine)
         stopWith(expected, ErrorCode::IllegalFunctionCall);
     expected.lineCounter = counter;
     return expected;
@@ -163,6 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FileService service(model, readLimit);
     PassState state;
+    RecordedPlaces places;
+    state.places = &places;
     state.lineCounter = start;
     state.increment = increment;
     openForReading(service.files, oldModelFile, TextValue("OLD.GPS"));
@@ -178,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As at the end of a run: every file closed, the output held for the new one passed on.
     closeAllFiles(service.files);
 
-    const ExpectedPass expected = expectedPass(splitModel(model), start, increment);
+    const ExpectedPass expected = expectedPass(model, start, increment);
     const std::string written = service.fileSystem.content(FileService::newModelName);
     check(written == expected.output, [&] { return firstDifference(written, expected.output); });
     check(stopped == expected.stops, stopped ? "the pass stopped on a model it can renumber"
@@ -190,13 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!stopped) {
         check(state.lineCounter == expected.lineCounter,
               "the line counter ended elsewhere than one increment per statement line");
-        const ReminderFlags& flags = state.reminders;
-        check(flags.randomFunction == expected.flags.randomFunction,
-              "random-function flag");
-        check(flags.fractionalTransfer == expected.flags.fractionalTransfer,
-              "fractional-transfer flag");
-        check(flags.variable == expected.flags.variable, "VARIABLE flag");
-        check(flags.rmult == expected.flags.rmult, "RMULT flag");
+        check(state.reminders == expected.flags, "the reminder flags differ from those of the lines");
+        check(places.noted == expected.places, "the places noted differ from the lines that meet a condition");
     }
     return 0;
 }

@@ -3,6 +3,9 @@
 // full, renumbered once with the lines that lie whole in the block taken from it where they
 // stand and once with every line through the line step. Both must write the same bytes in the
 // same transfers, stop (or not) with the same error, and leave the same pass state, to the bit.
+// The line step is told to note the places of the reminders, and so is the faster pass for
+// half the inputs: the places must agree, and the flags must not depend on whether they are
+// wanted.
 
 #include <bit>
 #include <cstdint>
@@ -13,8 +16,10 @@
 #include "file_service_fixture.h"
 #include "fuzz_check.h"
 #include "support/model_lines.h"
-#include "renumber/pass_state.h"
-#include "renumber/renumber_driver.h"
+#include "renumber/pass/pass_state.h"
+#include "renumber/pass/model_pass.h"
+#include "support/line_by_line_pass.h"
+#include "support/reminder_sets.h"
 #include "services/errors/run_error.h"
 #include "services/files/model_files.h"
 
@@ -59,17 +64,19 @@ struct Outcome {
     std::vector<std::size_t> reads;
     std::optional<ErrorCode> stoppedWith;
     PassState state;
+    RecordedPlaces places;
 };
 
 template <typename Pass>
 Outcome renumberWith(const std::string& model, std::size_t readLimit, const Medium& medium, Number start,
-                     Number increment, Pass pass) {
+                     Number increment, bool placesWanted, Pass pass) {
     FileService service(model, readLimit);
     service.fileSystem.writeLimit = medium.writeLimit;
     service.fileSystem.mediumRoom = medium.room;
     Outcome outcome;
     outcome.state.lineCounter = start;
     outcome.state.increment = increment;
+    if (placesWanted) outcome.state.places = &outcome.places;
     openForReading(service.files, oldModelFile, TextValue("OLD.GPS"));
     openForWriting(service.files, newModelFile, TextValue("NEW.GPS"));
     try {
@@ -110,10 +117,8 @@ void checkSameState(const PassState& fast, const PassState& byLines) {
     });
     check(fast.followerMode == byLines.followerMode, "follower state");
     check(fast.transferPosition == byLines.transferPosition, "transfer position");
-    check(fast.reminders.randomFunction == byLines.reminders.randomFunction, "random-function flag");
-    check(fast.reminders.fractionalTransfer == byLines.reminders.fractionalTransfer, "fractional-transfer flag");
-    check(fast.reminders.variable == byLines.reminders.variable, "VARIABLE flag");
-    check(fast.reminders.rmult == byLines.reminders.rmult, "RMULT flag");
+    check(fast.linesWritten == byLines.linesWritten, "count of the lines written");
+    check(fast.reminders == byLines.reminders, "reminder flags");
 }
 
 }  // namespace
@@ -126,8 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Number increment = numberFrom(input, increments);
     const std::string model = expandModel(input.rest());
 
-    const Outcome fast = renumberWith(model, readLimit, medium, start, increment, renumberModel);
-    const Outcome byLines = renumberWith(model, readLimit, medium, start, increment, renumberModelLineByLine);
+    const bool placesWanted = model.size() % 2 == 0;
+    const Outcome fast = renumberWith(model, readLimit, medium, start, increment, placesWanted, renumberModel);
+    const Outcome byLines = renumberWith(model, readLimit, medium, start, increment, true, renumberModelLineByLine);
 
     check(fast.written == byLines.written, [&] { return firstDifference(fast.written, byLines.written); });
     check(fast.writes == byLines.writes, "the new model file was written in other transfers");
@@ -139,5 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return "stopped with " + name(fast.stoppedWith) + " against " + name(byLines.stoppedWith);
     });
     checkSameState(fast.state, byLines.state);
+    check(!placesWanted || fast.places.noted == byLines.places.noted, "the places noted differ");
     return 0;
 }

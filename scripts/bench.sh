@@ -2,9 +2,10 @@
 # The pipeline benchmark in one command: builds Release, writes two models of 100 MB of
 # different mixes and one of two lines into a temporary directory, and times renumber on each
 # against the least work any renumbering must do (bench/renumber_floor), a copy through user
-# space (dd bs=64K), cat and awk, printing the figures, the ratios and each target with
-# whether it is met. RUNS sets the timed runs of each command on the large models (7, at
-# least 5 for the targets), START_UP_RUNS those on the two-line model (101); RENUMBER names
+# space (dd bs=64K), cat and awk; and the batch form on a model whose every line meets a
+# reminder against the same model without reminder words. It prints the figures, the ratios
+# and each target with whether it is met. RUNS sets the timed runs of each command on the
+# large models (7, at least 5 for the targets), START_UP_RUNS those on the two-line model (101); RENUMBER names
 # the binary to time instead of this tree's; BASELINE names another renumber binary whose new
 # models and dialogues on the large models must be byte for byte the same.
 set -euo pipefail
@@ -39,6 +40,20 @@ for kind in "first:" "second:--reminders"; do
   while IFS= read -r line; do summary+=("$name 100 MB model: $line"); done < <(grep -e '(target' -e '^compared' <<<"$out")
   rm -f "$work"/*.GPS
 done
+
+# The batch form on a model whose every line meets a reminder, against the same model with
+# the reminder words changed, so that it holds none.
+awk 'BEGIN { for (i = 0; i < 1000000; i++)
+  printf "G FUNCTION RN1,D3\r\nTRANSFER .25,,AWAY\r\nV1 VARIABLE X1+5*Q2\r\nRMULT 377,8779\r\n" }' >"$work/EVERY.GPS"
+sed 's/FUNCTION/FUNCTIOX/; s/TRANSFER/TRANSFEX/; s/VARIABLE/VARIABLX/; s/RMULT/RMULX/' "$work/EVERY.GPS" \
+  >"$work/PLAIN.GPS"
+out="$("$build/bench/pipeline_bench" --renumber "$build/src/renumber/renumber" --model "$work/EVERY.GPS" \
+  --plain "$work/PLAIN.GPS" --runs "$runs")"
+rm -f "$work"/*.TXT
+echo "$out"
+echo
+while IFS= read -r line; do summary+=("every line a reminder: $line"); done < <(grep '(target' <<<"$out")
+rm -f "$work"/*.GPS
 
 model="$work/TWO.GPS"
 printf '10 GENERATE 5\r\n20 TERMINATE 1\r\n' >"$model"

@@ -1,8 +1,9 @@
 # Fails when a file under src includes a header of a layer above its own. The layers, top
-# down: the program (src/renumber); the console; the terminal and the files; the text; the
-# error codes and messages. Each folder lists the folders whose headers it may include.
+# down: the program (src/renumber); the console; the pass over the model (src/renumber/pass),
+# which prints nothing; the terminal and the files; the text; the error codes and messages. Each folder lists the folders whose headers it may include.
 # Run as: cmake -DSOURCE_DIR=<top of the repository> -P scripts/check_layers.cmake
-set(allowed_renumber renumber services/console services/terminal services/files services/text services/errors)
+set(allowed_renumber renumber renumber/pass services/console services/terminal services/files services/text services/errors)
+set(allowed_renumber/pass renumber/pass services/files services/text services/errors)
 set(allowed_services/console services/console services/terminal services/text services/errors)
 set(allowed_services/terminal services/terminal services/errors)
 set(allowed_services/files services/files services/text services/errors)

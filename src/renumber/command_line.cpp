@@ -1,6 +1,11 @@
 #include "renumber/command_line.h"
 
+#include <array>
 #include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "services/console/answer_rules.h"
 
 namespace renumber {
 
@@ -8,37 +13,218 @@ namespace {
 
 constexpr std::size_t longestShownArgument = 60;
 
+std::string shown(std::string_view argument) {
+    return shownArgument(argument, longestShownArgument);
+}
+
 constexpr std::string_view usage =
     "Usage: renumber\n"
+    "       renumber [-s NUMBER] [-i NUMBER] [-q] OLD NEW\n"
     "       renumber --help | --version\n"
     "\n"
     "Renumbers the statement lines of a GPSS model written for the ZELTRAN dialect.\n"
     "It copies the old model file to a new one: every statement line gets the next\n"
     "number of a counter, comment lines and FUNCTION data lines are copied without\n"
     "one, and empty lines are left out. At the end it lists reminders about what\n"
-    "needs attention in the target simulator, and waits for Enter.\n"
+    "needs attention in the target simulator.\n"
     "\n"
-    "Start it in the directory that holds the model. It asks four questions: the old\n"
-    "model file, the new model file, the starting line number and the increment.\n"
-    "\n"
-    "A script gives the four answers on standard input, one per line (ended by LF,\n"
-    "CR LF or CR), and then an empty line for the final Enter; the dialogue goes to\n"
-    "standard output:\n"
+    "Without operands it asks four questions: the old model file, the new model\n"
+    "file, the starting line number and the increment, and waits for Enter at the\n"
+    "end. A script gives the four answers on standard input, one per line, and then\n"
+    "an empty line; the dialogue goes to standard output:\n"
     "\n"
     "  printf 'OLD.GPS\\nNEW.GPS\\n10\\n10\\n\\n' | renumber > transcript.txt\n"
     "\n"
+    "With OLD and NEW it asks nothing and writes one line for each statement line\n"
+    "that meets a reminder, NEW:LINE: MESSAGE, as compilers do, then the reminder\n"
+    "that is always given; to standard error when NEW is -.\n"
+    "\n"
+    "  -s, --start=NUMBER      the first line number (10)\n"
+    "  -i, --increment=NUMBER  added for each statement line (10)\n"
+    "  -q, --quiet             no reminder lines\n"
+    "  OLD, NEW                model files; - is standard input or standard output\n"
+    "\n"
+    "  for f in *.GPS; do renumber \"$f\" \"new/$f\"; done\n"
+    "\n"
     "Exit status: 0 the model was renumbered, 1 the run stopped with an error report,\n"
-    "2 a wrong argument, 130 Ctrl+C during an answer, 128+n the process received\n"
-    "signal n.\n"
+    "2 a wrong argument, 130 Ctrl+C, 128+n the process received signal n.\n"
     "\n"
     "See 'man renumber' for the answers, the editing keys, the model file rules and\n"
     "the reminders.\n";
 
-// An argument as the refusal shows it: bytes outside 32 to 126 as \xNN, so no control byte
-// reaches the terminal, and cut when it is long.
-std::string shown(std::string_view argument) {
+constexpr std::string_view usageHint =
+    "Usage: renumber [-s NUMBER] [-i NUMBER] [-q] OLD NEW\n"
+    "Try 'renumber --help' for more information.\n";
+
+enum class Option { Start, Increment, Quiet, Help, Version };
+
+struct OptionName {
+    Option option;
+    char shortName;  // 0 for none
+    std::string_view longName;
+    bool takesNumber;
+};
+
+constexpr std::array<OptionName, 5> optionNames{{
+    {Option::Start, 's', "start", true},
+    {Option::Increment, 'i', "increment", true},
+    {Option::Quiet, 'q', "quiet", false},
+    {Option::Help, 'h', "help", false},
+    {Option::Version, 0, "version", false},
+}};
+
+const OptionName* findShort(char name) {
+    for (const OptionName& entry : optionNames) {
+        if (entry.shortName != 0 && entry.shortName == name) return &entry;
+    }
+    return nullptr;
+}
+
+const OptionName* findLong(std::string_view name) {
+    for (const OptionName& entry : optionNames) {
+        if (entry.longName == name) return &entry;
+    }
+    return nullptr;
+}
+
+// What a NUMBER refusal adds after the value: the dialogue's message where it has one.
+std::string_view refusalReason(AnswerRefusal refusal) {
+    switch (refusal) {
+    case AnswerRefusal::Overflow: return " (Overflow)";
+    case AnswerRefusal::TypeMismatch: return " (Type mismatch)";
+    default: return "";
+    }
+}
+
+bool blankOnly(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Reads the arguments in order; the first refusal ends the reading.
+class Reader {
+public:
+    explicit Reader(std::span<const char* const> arguments) : arguments_(arguments) {}
+
+    CommandLine read() {
+        if (arguments_.empty()) return {};
+        for (next_ = 0; next_ < arguments_.size() && !done();) readArgument(arguments_[next_++]);
+        if (done()) return std::move(result_);
+        if (version_) return {CommandLineRequest::Version, {}, {}};
+        return withOperands();
+    }
+
+private:
+    bool done() const { return result_.request != CommandLineRequest::Dialogue; }
+
+    void refuse(std::string lines) {
+        result_.request = CommandLineRequest::Refused;
+        result_.refusal = "renumber: " + std::move(lines);
+    }
+
+    void readArgument(std::string_view argument) {
+        if (endOfOptions_ || argument == standardStreamOperand || !argument.starts_with('-')) {
+            operands_.push_back(argument);
+        } else if (argument == "--") {
+            endOfOptions_ = true;
+        } else if (argument.starts_with("--")) {
+            readLongOption(argument);
+        } else {
+            readShortOptions(argument);
+        }
+    }
+
+    void readLongOption(std::string_view argument) {
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const OptionName* entry = findLong(name.substr(2));
+        if (entry == nullptr) return refuseUnknown(argument);
+        if (equals == std::string_view::npos) return take(*entry, name, std::nullopt);
+        if (!entry->takesNumber) return refuse("option '" + shown(name) + "' takes no value\n");
+        take(*entry, name, argument.substr(equals + 1));
+    }
+
+    // "-qs10" is -q and -s 10: the letters up to one that takes a number, which takes the rest.
+    void readShortOptions(std::string_view argument) {
+        for (std::size_t at = 1; at < argument.size() && !done(); ++at) {
+            const OptionName* entry = findShort(argument[at]);
+            if (entry == nullptr) return refuseUnknown("-" + std::string(1, argument[at]));
+            const std::string name = "-" + std::string(1, argument[at]);
+            if (entry->takesNumber && at + 1 < argument.size()) return take(*entry, name, argument.substr(at + 1));
+            take(*entry, name, std::nullopt);
+        }
+    }
+
+    void refuseUnknown(std::string_view option) {
+        refuse("unknown option '" + shown(option) + "'\nTry 'renumber --help' for more information.\n");
+    }
+
+    void take(const OptionName& entry, std::string_view name, std::optional<std::string_view> value) {
+        if (entry.option == Option::Help) {
+            result_ = {CommandLineRequest::Help, {}, {}};
+            return;
+        }
+        if (entry.option == Option::Version) {
+            version_ = true;
+            return;
+        }
+        if (entry.takesNumber && !value) {
+            if (next_ == arguments_.size()) return refuse("option '" + shown(name) + "' needs a NUMBER\n");
+            value = arguments_[next_++];
+        }
+        const auto index = static_cast<std::size_t>(entry.option);
+        if (given_[index]) return refuse("option '" + shown(name) + "' given twice\n");
+        given_[index] = true;
+        if (entry.option == Option::Quiet) {
+            result_.batch.quiet = true;
+            return;
+        }
+        const std::optional<Number> number = numberOf(name, *value);
+        if (number) (entry.option == Option::Start ? result_.batch.start : result_.batch.increment) = *number;
+    }
+
+    std::optional<Number> numberOf(std::string_view name, std::string_view value) {
+        // An empty answer is 0 in the dialogue; on a command line it is a script's slip.
+        const NumberAnswer answer = applyNumberRules(value);
+        if (blankOnly(value) || answer.refusal != AnswerRefusal::None) {
+            const std::string_view reason = blankOnly(value) ? " (empty)" : refusalReason(answer.refusal);
+            refuse("option '" + shown(name) + "': invalid NUMBER '" + shown(value) + "'" + std::string(reason) +
+                   "\n");
+            return std::nullopt;
+        }
+        return answer.value;
+    }
+
+    CommandLine withOperands() {
+        if (operands_.size() == 2) {
+            result_.request = CommandLineRequest::Batch;
+            result_.batch.oldSpec = operands_[0];
+            result_.batch.newSpec = operands_[1];
+            return std::move(result_);
+        }
+        if (operands_.empty()) {
+            refuse("missing OLD and NEW model files\n" + std::string(usageHint));
+        } else if (operands_.size() == 1) {
+            refuse("missing NEW model file after '" + shown(operands_[0]) + "'\n" + std::string(usageHint));
+        } else {
+            refuse("extra operand '" + shown(operands_[2]) + "'\n" + std::string(usageHint));
+        }
+        return std::move(result_);
+    }
+
+    std::span<const char* const> arguments_;
+    std::size_t next_ = 0;
+    CommandLine result_;
+    std::vector<std::string_view> operands_;
+    std::array<bool, optionNames.size()> given_{};
+    bool endOfOptions_ = false;
+    bool version_ = false;
+};
+
+}  // namespace
+
+std::string shownArgument(std::string_view argument, std::size_t longest) {
     std::string text;
-    for (std::size_t i = 0; i < argument.size() && i < longestShownArgument; ++i) {
+    for (std::size_t i = 0; i < argument.size() && i < longest; ++i) {
         const auto byte = static_cast<unsigned char>(argument[i]);
         if (byte >= 32 && byte < 127 && byte != '\\') {
             text += static_cast<char>(byte);
@@ -48,26 +234,12 @@ std::string shown(std::string_view argument) {
             text += escaped;
         }
     }
-    if (argument.size() > longestShownArgument) text += "...";
+    if (argument.size() > longest) text += "...";
     return text;
 }
 
-}  // namespace
-
 CommandLine readCommandLine(std::span<const char* const> arguments) {
-    CommandLine commandLine;
-    for (const char* argument : arguments) {
-        const std::string_view text(argument);
-        if (text == "--help" || text == "-h") {
-            commandLine.request = CommandLineRequest::Help;
-        } else if (text == "--version") {
-            if (commandLine.request != CommandLineRequest::Help) commandLine.request = CommandLineRequest::Version;
-        } else {
-            return {CommandLineRequest::Refused, "renumber: unknown argument '" + shown(text) +
-                                                     "'\nTry 'renumber --help' for more information.\n"};
-        }
-    }
-    return commandLine;
+    return Reader(arguments).read();
 }
 
 std::string_view usageText() {

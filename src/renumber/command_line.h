@@ -1,25 +1,37 @@
 #pragma once
 // The program's arguments. With none it runs the dialogue; --help and --version answer and
-// end; anything else is refused before a file or the terminal is touched.
+// end; options and two file operands make a batch run; anything else is refused before a file
+// or the terminal is touched.
 
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "renumber/batch_options.h"
+
 namespace renumber {
 
-enum class CommandLineRequest { Run, Help, Version, Refused };
+enum class CommandLineRequest { Dialogue, Batch, Help, Version, Refused };
 
 struct CommandLine {
-    CommandLineRequest request = CommandLineRequest::Run;
+    CommandLineRequest request = CommandLineRequest::Dialogue;
     std::string refusal;  // for Refused: the lines for standard error
+    BatchOptions batch;   // for Batch
 };
 
-/// Reads the arguments after the program name. Every one must be --help, -h or --version;
-/// the first that is not is named in the refusal. --help wins over --version.
+/// Reads the arguments after the program name: -s/--start NUMBER, -i/--increment NUMBER,
+/// -q/--quiet, --help/-h, --version, "--" to end the options, and the operands OLD and NEW
+/// (anywhere before "--" or after it; "-" alone is an operand). --help answers at once;
+/// --version answers unless a later argument is refused or asks for help. A NUMBER is read
+/// by the number rules of the answers; an empty one, an option given twice, an unknown
+/// option and a number of operands other than two are refused.
 CommandLine readCommandLine(std::span<const char* const> arguments);
 
-/// The text of --help: what the program does, its questions, scripts, exit statuses.
+/// An argument as a message shows it: bytes outside 32 to 126, and the backslash, as \xNN, so
+/// no control byte reaches the terminal; cut after `longest` bytes, with "..." after it.
+std::string shownArgument(std::string_view argument, std::size_t longest = std::string_view::npos);
+
+/// The text of --help: what the program does, its two forms, scripts, exit statuses.
 std::string_view usageText();
 /// The text of --version.
 std::string versionText();

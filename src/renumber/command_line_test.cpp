@@ -1,5 +1,5 @@
-// The arguments: none runs the dialogue, --help and --version answer, anything else is
-// refused with a line that shows the argument safely.
+// The arguments: none runs the dialogue, --help and --version answer, options and two
+// operands make a batch run, anything else is refused with a line that shows it safely.
 
 #include "renumber/command_line.h"
 
@@ -18,18 +18,25 @@ CommandLine read(const std::vector<std::string>& arguments) {
     return readCommandLine(pointers);
 }
 
-TEST(CommandLine, KnownArguments) {
+TEST(CommandLine, HelpVersionAndTheDialogue) {
     struct Case {
         std::vector<std::string> arguments;
         CommandLineRequest request;
     };
     const Case cases[] = {
-        {{}, CommandLineRequest::Run},
+        {{}, CommandLineRequest::Dialogue},
         {{"--help"}, CommandLineRequest::Help},
         {{"-h"}, CommandLineRequest::Help},
         {{"--version"}, CommandLineRequest::Version},
         {{"--version", "--help"}, CommandLineRequest::Help},
         {{"-h", "--version"}, CommandLineRequest::Help},
+        {{"--help", "extra"}, CommandLineRequest::Help},
+        {{"--help", "-x"}, CommandLineRequest::Help},
+        {{"-qh"}, CommandLineRequest::Help},
+        {{"--version", "extra"}, CommandLineRequest::Version},
+        {{"OLD", "NEW", "--version"}, CommandLineRequest::Version},
+        // After "--" nothing is an option.
+        {{"--", "--help", "--version"}, CommandLineRequest::Batch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -39,30 +46,100 @@ TEST(CommandLine, KnownArguments) {
     }
 }
 
-TEST(CommandLine, AnyOtherArgumentIsRefusedAndShownSafely) {
+TEST(CommandLine, TheBatchFormTakesItsOptionsInEveryForm) {
     struct Case {
         std::vector<std::string> arguments;
-        std::string shown;
+        float start;
+        float increment;
+        bool quiet;
+        std::string oldSpec;
+        std::string newSpec;
     };
     const Case cases[] = {
-        {{"OLD.GPS"}, "OLD.GPS"},
-        {{"-x"}, "-x"},
-        {{"--HELP"}, "--HELP"},
-        {{"--help=all"}, "--help=all"},
-        {{"--"}, "--"},
-        {{""}, ""},
-        {{"--help", "extra"}, "extra"},
-        {{"bad", "--help"}, "bad"},
-        {{"\x1b[2J\r\n\x7f\xff\\"}, "\\x1B[2J\\x0D\\x0A\\x7F\\xFF\\x5C"},
-        {{std::string(61, 'a')}, std::string(60, 'a') + "..."},
-        {{std::string(60, 'a')}, std::string(60, 'a')},
+        {{"OLD.GPS", "NEW.GPS"}, 10, 10, false, "OLD.GPS", "NEW.GPS"},
+        {{"-s", "100", "-i", "5", "A", "B"}, 100, 5, false, "A", "B"},
+        {{"-s100", "-i5", "A", "B"}, 100, 5, false, "A", "B"},
+        {{"--start=100", "--increment=5", "A", "B"}, 100, 5, false, "A", "B"},
+        {{"--start", "100", "--increment", "5", "A", "B"}, 100, 5, false, "A", "B"},
+        {{"A", "-q", "B", "-i", "2"}, 10, 2, true, "A", "B"},
+        {{"--quiet", "A", "B"}, 10, 10, true, "A", "B"},
+        {{"-qs", "7", "A", "B"}, 7, 10, true, "A", "B"},
+        {{"-qi7", "A", "B"}, 10, 7, true, "A", "B"},
+        // A value is the next argument whatever it looks like, as getopt takes it.
+        {{"-s", "-5", "-i", "-0", "A", "B"}, -5, 0, false, "A", "B"},
+        {{"-", "-"}, 10, 10, false, "-", "-"},
+        {{"--", "-x", "--quiet"}, 10, 10, false, "-x", "--quiet"},
+        {{"-q", "--", "-", "-s"}, 10, 10, true, "-", "-s"},
+        // The number rules of the answers.
+        {{"-s", "&H1F", "-i", "1E1", "A", "B"}, 31, 10, false, "A", "B"},
+        {{"-s", "- 2.5", "-i", "&HFFFF", "A", "B"}, -2.5f, -1, false, "A", "B"},
+        {{"-s", " 1 000 ", "-i", ".5", "A", "B"}, 1000, 0.5f, false, "A", "B"},
+        {{"--start=12%", "--increment=40000&", "A", "B"}, 12, 40000, false, "A", "B"},
+        {{"-s", "16777217", "-i", "0", "A", "B"}, 16777216, 0, false, "A", "B"},
+        {{"-s", "5E", "-i", "-", "A", "B"}, 5, 0, false, "A", "B"},
+        {{"-s", "0.1", "A", "B"}, 0.1f, 10, false, "A", "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CommandLine commandLine = read(c.arguments);
+        ASSERT_EQ(commandLine.request, CommandLineRequest::Batch) << commandLine.refusal;
+        EXPECT_EQ(commandLine.batch.start, c.start);
+        EXPECT_EQ(commandLine.batch.increment, c.increment);
+        EXPECT_EQ(commandLine.batch.quiet, c.quiet);
+        EXPECT_EQ(commandLine.batch.oldSpec, c.oldSpec);
+        EXPECT_EQ(commandLine.batch.newSpec, c.newSpec);
+    }
+}
+
+TEST(CommandLine, EachRefusalIsNamedAndShownSafely) {
+    const std::string tryHelp = "Try 'renumber --help' for more information.\n";
+    const std::string usageHint = "Usage: renumber [-s NUMBER] [-i NUMBER] [-q] OLD NEW\n" + tryHelp;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {{"-x"}, "renumber: unknown option '-x'\n" + tryHelp},
+        {{"-qx", "A", "B"}, "renumber: unknown option '-x'\n" + tryHelp},
+        {{"--HELP"}, "renumber: unknown option '--HELP'\n" + tryHelp},
+        {{"--st=1", "A", "B"}, "renumber: unknown option '--st=1'\n" + tryHelp},
+        {{"A", "B", "--bad\x1b[2J"}, "renumber: unknown option '--bad\\x1B[2J'\n" + tryHelp},
+        {{"--help=all"}, "renumber: option '--help' takes no value\n"},
+        {{"--quiet=yes", "A", "B"}, "renumber: option '--quiet' takes no value\n"},
+        {{"A", "B", "-s"}, "renumber: option '-s' needs a NUMBER\n"},
+        {{"A", "B", "--increment"}, "renumber: option '--increment' needs a NUMBER\n"},
+        {{"-s", "1", "--start=2", "A", "B"}, "renumber: option '--start' given twice\n"},
+        {{"-i1", "-i1", "A", "B"}, "renumber: option '-i' given twice\n"},
+        {{"-qq", "A", "B"}, "renumber: option '-q' given twice\n"},
+        {{"--quiet", "-q", "A", "B"}, "renumber: option '-q' given twice\n"},
+        {{"-s", "", "A", "B"}, "renumber: option '-s': invalid NUMBER '' (empty)\n"},
+        {{"--start=", "A", "B"}, "renumber: option '--start': invalid NUMBER '' (empty)\n"},
+        {{"-i", "   ", "A", "B"}, "renumber: option '-i': invalid NUMBER '   ' (empty)\n"},
+        {{"-s", "1,000", "A", "B"}, "renumber: option '-s': invalid NUMBER '1,000'\n"},
+        {{"-s12x", "A", "B"}, "renumber: option '-s': invalid NUMBER '12x'\n"},
+        {{"--increment=1.2.3", "A", "B"}, "renumber: option '--increment': invalid NUMBER '1.2.3'\n"},
+        {{"-s", "1E39", "A", "B"}, "renumber: option '-s': invalid NUMBER '1E39' (Overflow)\n"},
+        {{"-s", "40000%", "A", "B"}, "renumber: option '-s': invalid NUMBER '40000%' (Type mismatch)\n"},
+        {{"-i", "1.5%", "A", "B"}, "renumber: option '-i': invalid NUMBER '1.5%' (Type mismatch)\n"},
+        {{"-s", "\t10\r\n\xff", "A", "B"}, "renumber: option '-s': invalid NUMBER '\\x0910\\x0D\\x0A\\xFF'\n"},
+        {{"-s", "x" + std::string(70, '1'), "A", "B"},
+         "renumber: option '-s': invalid NUMBER 'x" + std::string(59, '1') + "...'\n"},
+        {{"--"}, "renumber: missing OLD and NEW model files\n" + usageHint},
+        {{"-q"}, "renumber: missing OLD and NEW model files\n" + usageHint},
+        {{"OLD.GPS"}, "renumber: missing NEW model file after 'OLD.GPS'\n" + usageHint},
+        {{""}, "renumber: missing NEW model file after ''\n" + usageHint},
+        {{"A", "B", "C"}, "renumber: extra operand 'C'\n" + usageHint},
+        {{"-s", "5", "A", "B", "--", "-"}, "renumber: extra operand '-'\n" + usageHint},
+        {{"\x7f\\"}, "renumber: missing NEW model file after '\\x7F\\x5C'\n" + usageHint},
+        // The first refusal is the one given.
+        {{"-x", "-y"}, "renumber: unknown option '-x'\n" + tryHelp},
+        {{"--version", "-x"}, "renumber: unknown option '-x'\n" + tryHelp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         const CommandLine commandLine = read(c.arguments);
         EXPECT_EQ(commandLine.request, CommandLineRequest::Refused);
-        EXPECT_EQ(commandLine.refusal, "renumber: unknown argument '" + c.shown +
-                                           "'\nTry 'renumber --help' for more information.\n");
+        EXPECT_EQ(commandLine.refusal, c.refusal);
     }
 }
 

@@ -1,5 +1,6 @@
 // renumber: asks for an old and a new model file, a starting line number and an increment,
-// and copies the model giving every statement line a fresh number.
+// or takes them from the command line, and copies the model giving every statement line a
+// fresh number.
 
 #include <cstdio>
 #include <new>
@@ -7,11 +8,12 @@
 #include <span>
 #include <string_view>
 
+#include "renumber/batch_run.h"
 #include "renumber/command_line.h"
 #include "renumber/console_devices_writer.h"
 #include "renumber/ending.h"
 #include "renumber/output_errors.h"
-#include "renumber/pass_state.h"
+#include "renumber/pass/pass_state.h"
 #include "renumber/renumber_driver.h"
 #include "renumber/startup.h"
 #include "services/console/console.h"
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
         case CommandLineRequest::Help: return answerOnStandardOutput(usageText());
         case CommandLineRequest::Version: return answerOnStandardOutput(versionText());
         case CommandLineRequest::Refused: return answer(stderr, commandLine.refusal, 2);
-        case CommandLineRequest::Run: break;
+        case CommandLineRequest::Batch: return runBatch(commandLine.batch);
+        case CommandLineRequest::Dialogue: break;
     }
     prepareProcess();
     PlatformConsole platform;

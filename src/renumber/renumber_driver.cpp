@@ -1,12 +1,9 @@
 #include "renumber/renumber_driver.h"
 
-#include "renumber/block_pass.h"
-#include "renumber/line_step.h"
-#include "renumber/reminders.h"
+#include "renumber/pass/model_pass.h"
+#include "renumber/pass/reminder_words.h"
 #include "services/console/console.h"
 #include "services/console/dialogue.h"
-#include "services/errors/signals.h"
-#include "services/files/line_reading.h"
 #include "services/files/model_files.h"
 
 namespace renumber {
@@ -26,38 +23,18 @@ const TextValue incrementPrompt{"LINE NUMBER INCREMENT: "};
 const TextValue progressLine{"Renumbering the Line Numbers...   "};
 const TextValue reminderHeading{"Reminders:"};
 const TextValue donePrompt{"Done. Press <Enter>. "};
-
-// One line through the line step; false at the end of the old model file. Both routes of the
-// pass test for the end and read here only, so a fault of either is reported at one statement.
-bool renumberNextLine(PassState& state, FileTable& files) {
-    if (atEndOfFile(files, oldModelFile)) return false;
-    readLineInto(files, oldModelFile, state.currentLine);
-    processLine(state, files);
-    checkForSignal();
-    return true;
-}
+const TextValue compatibility{compatibilityReminder};
 
 void printReport(Console& console, const ReminderFlags& flags) {
     printLine(console, emptyText);
     printLine(console, reminderHeading);
     printLine(console, emptyText);
-    printReminders(console, flags);
+    forEachReminder(flags, [&](std::string_view message) { printLine(console, TextValue(message)); });
+    printLine(console, compatibility);
     printLine(console, emptyText);
 }
 
 }  // namespace
-
-void renumberModel(PassState& state, FileTable& files) {
-    // Each line the pass over whole lines leaves goes through the line step, until the end.
-    do {
-        renumberWholeLines(state, files);
-    } while (renumberNextLine(state, files));
-}
-
-void renumberModelLineByLine(PassState& state, FileTable& files) {
-    while (renumberNextLine(state, files)) {
-    }
-}
 
 void runRenumber(Console& console, FileTable& files, PassState& state) {
     printLine(console, emptyText);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renumber/pass_state.h"
+#include "renumber/pass/pass_state.h"
 
 namespace renumber {
 
@@ -10,11 +10,5 @@ struct FileTable;
 /// The whole dialogue and pass, from the first empty line to the answer of the final prompt.
 /// The caller ends the run (normally, or by whatever the run raised).
 void runRenumber(Console& console, FileTable& files, PassState& state);
-
-/// The pass alone: every line of file 1 into file 2, the lines that lie whole in the block
-/// through renumberWholeLines and the others through the line step.
-void renumberModel(PassState& state, FileTable& files);
-/// The same outcome, every line through the line step: what the faster pass is checked against.
-void renumberModelLineByLine(PassState& state, FileTable& files);
 
 }  // namespace renumber

@@ -378,18 +378,16 @@ TEST(PipeRunArguments, HelpAndVersionAnswerWithoutTheDialogue) {
     }
 }
 
-TEST(PipeRunArguments, AnyOtherArgumentIsRefusedWithStatusTwoAndTouchesNothing) {
+TEST(PipeRunArguments, AnUnknownOptionIsRefusedWithStatusTwoAndTouchesNothing) {
     struct Case {
         std::string arguments;  // as the shell reads them
         std::string shown;
     };
     const Case cases[] = {
-        {"OLD.GPS", "OLD.GPS"},
         {"-x", "-x"},
-        {"--help=all", "--help=all"},
-        {"''", ""},
-        {"--version extra", "extra"},
-        {"\"$(printf '\\033[2J\\377\\001')\"", "\\x1B[2J\\xFF\\x01"},
+        {"--HELP", "--HELP"},
+        {"OLD.GPS NEW.GPS --x=1", "--x=1"},
+        {"\"--$(printf '\\033[2J\\377\\001')\"", "--\\x1B[2J\\xFF\\x01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -400,7 +398,7 @@ TEST(PipeRunArguments, AnyOtherArgumentIsRefusedWithStatusTwoAndTouchesNothing) 
         const ArgumentRun run = runWithArguments(dir, c.arguments, input);
         EXPECT_EQ(run.status, "2\n");
         EXPECT_EQ(run.standardOutput, "");
-        EXPECT_EQ(run.standardError, "renumber: unknown argument '" + c.shown +
+        EXPECT_EQ(run.standardError, "renumber: unknown option '" + c.shown +
                                          "'\nTry 'renumber --help' for more information.\n");
         EXPECT_EQ(run.leftInput, input);
         EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "A\n");

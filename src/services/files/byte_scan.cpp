@@ -3,7 +3,7 @@
 #include <array>
 #include <bit>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(RENUMBER_PORTABLE)
 #include <emmintrin.h>
 #endif
 
@@ -11,17 +11,10 @@ namespace renumber {
 
 namespace {
 
-constexpr char carriageReturn = 13;
-constexpr char lineFeed = 10;
-constexpr char endOfFileMark = 26;
-
 // Per byte value: 1 for the bytes special on any file, 2 for the end-of-file mark.
 constexpr std::array<unsigned char, 256> lineByteClass = [] {
     std::array<unsigned char, 256> classes{};
-    classes[0] = 1;
-    classes[static_cast<unsigned char>(lineFeed)] = 1;
-    classes[static_cast<unsigned char>(carriageReturn)] = 1;
-    classes[static_cast<unsigned char>(endOfFileMark)] = 2;
+    for (const char byte : lineBytes) classes[static_cast<unsigned char>(byte)] = byte == endOfFileMark ? 2 : 1;
     return classes;
 }();
 
@@ -33,7 +26,7 @@ std::size_t nextLineByteByTable(const char* block, std::size_t from, std::size_t
     return from;
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(RENUMBER_PORTABLE)
 
 // Sixteen bytes are compared with each special value at once; the bytes after the last whole
 // group of sixteen go through the table, so nothing beyond the block is read.

@@ -54,6 +54,7 @@ struct OpenFile {
     std::string replacedName;            // writing: the existing file it replaces when complete
     bool truncatable = false;            // writing: an ordinary file, whose content can be cut
     bool atEnd = false;                  // reading: the end or the end-of-file mark was met
+    std::uint64_t droppedZeros = 0;      // reading: bytes 0 left out of the lines so far
     std::unique_ptr<char[], BlockRelease> block;  // the block buffer, page-aligned
     std::size_t blockCapacity = 0;
     std::size_t fill = 0;                // bytes in the block

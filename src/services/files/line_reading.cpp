@@ -15,9 +15,6 @@ namespace renumber {
 
 namespace {
 
-constexpr char carriageReturn = 13;
-constexpr char lineFeed = 10;
-constexpr char endOfFileMark = 26;
 constexpr std::size_t longestLine = TextValue::maxLength - 1;
 
 bool usesEndMark(const OpenFile& file) {
@@ -102,7 +99,8 @@ void readLineBytes(FileTable& files, OpenFile& file, TextValue& line) {
             if (peekByte(files, file) == lineFeed) ++file.position;
             return;
         }
-        // A 0 is dropped; the mark never gets here, as peekByte stops at it.
+        // A 0 is dropped, and counted; the mark never gets here, as peekByte stops at it.
+        ++file.droppedZeros;
     }
 }
 
@@ -136,6 +134,10 @@ bool atEndOfFile(FileTable& files, int fileNumber, std::source_location where) {
 
 void readLineInto(FileTable& files, int fileNumber, TextValue& line, std::source_location where) {
     reportedAt(where, [&] { takeLine(files, fileNumber, line); });
+}
+
+std::uint64_t droppedZeroBytes(FileTable& files, int fileNumber, std::source_location where) {
+    return reportedAt(where, [&] { return openFileFor(files, fileNumber, Direction::Reading).droppedZeros; });
 }
 
 TextValue readLine(FileTable& files, int fileNumber, std::source_location where) {

@@ -16,8 +16,7 @@ __extension__ typedef unsigned __int128 Uint128;
 
 constexpr std::uint32_t tenToTheSeventh = 10'000'000;
 constexpr std::uint32_t tenToTheEighth = 100'000'000;
-// The largest text: sign, seven digits, point, "E", sign and two exponent digits.
-constexpr std::size_t maxTextLength = 13;
+constexpr std::size_t maxTextLength = longestNumberText;
 
 // The room a text is written in: the exponent form copies eight digit bytes at once after the
 // sign, the first digit and the point, some of them past the end of the text.

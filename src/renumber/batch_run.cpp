@@ -1,0 +1,202 @@
+#include "renumber/batch_run.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "renumber/batch_report.h"
+#include "renumber/batch_streams.h"
+#include "renumber/command_line.h"
+#include "renumber/ending.h"
+#include "renumber/pass/model_pass.h"
+#include "renumber/pass/pass_state.h"
+#include "renumber/pass/reminder_words.h"
+#include "renumber/startup.h"
+#include "services/errors/error_messages.h"
+#include "services/errors/signals.h"
+#include "services/files/console_devices.h"
+#include "services/files/file_spec.h"
+#include "services/files/file_system.h"
+#include "services/files/file_table.h"
+#include "services/files/line_reading.h"
+#include "services/files/model_files.h"
+
+namespace renumber {
+
+namespace {
+
+constexpr int oldModelFile = 1;
+constexpr int newModelFile = 2;
+constexpr int maxOpenFiles = 255;
+// The new model named "-" goes where the device CONS: writes: to standard output.
+constexpr std::string_view standardOutputDevice = "CONS:";
+
+bool toStandardOutput(std::string_view newSpec) {
+    const ReservedDevice device = reservedDeviceOf(newSpec);
+    return newSpec == standardStreamOperand || device == ReservedDevice::StandardOutput ||
+           device == ReservedDevice::Screen;
+}
+
+// With no console, the devices SCRN: and CONS: both write the new model to standard output.
+class StandardOutputDevices final : public ConsoleDevices {
+public:
+    explicit StandardOutputDevices(OutputStream* stream) : stream_(stream) {}
+    void writeToScreen(std::string_view bytes) override { writeToStandardOutput(bytes); }
+    void writeToStandardOutput(std::string_view bytes) override {
+        stream_->write(bytes);
+        if (!stream_->failure().text.empty()) fail();
+    }
+    void flush() {
+        if (stream_ != nullptr && !stream_->flush()) fail();
+    }
+    bool failed() const { return failed_; }
+
+private:
+    [[noreturn]] void fail() {
+        failed_ = true;
+        raiseRunError(stream_->failure().mediumFull ? ErrorCode::DiskFull : ErrorCode::DeviceIOError);
+    }
+
+    OutputStream* stream_;
+    bool failed_ = false;
+};
+
+TextValue specText(std::string_view spec) {
+    if (spec.size() > TextValue::maxLength) raiseRunError(ErrorCode::BadFileName);
+    return TextValue(spec);
+}
+
+class BatchRun {
+public:
+    explicit BatchRun(const BatchOptions& options)
+        : options_(options),
+          modelStream_(toStandardOutput(options.newSpec) ? openOutputStream(StandardStream::Output) : nullptr),
+          errorStream_(openOutputStream(StandardStream::Error)),
+          reportStream_(modelStream_ ? nullptr : openOutputStream(StandardStream::Output)),
+          report_(reportStream(), options.oldSpec, options.newSpec),
+          devices_(modelStream_.get()),
+          files_(platformFileSystem(), devices_) {}
+
+    int carryOut() {
+        try {
+            renumber();
+            return finish(normalExitStatus);
+        } catch (const RunError& error) {
+            return fail(error);
+        } catch (const RunSignal& signal) {
+            closeEverything();
+            finish(normalExitStatus);
+            return 128 + signal.signalNumber;
+        } catch (const std::bad_alloc&) {
+            return fail(RunError{ErrorCode::OutOfStringSpace, {}});
+        }
+    }
+
+private:
+    enum class Stage { OpeningOld, OpeningNew, Pass, Closing };
+
+    OutputStream& reportStream() { return reportStream_ ? *reportStream_ : *errorStream_; }
+
+    void renumber() {
+        const std::string_view oldSpec =
+            options_.oldSpec == standardStreamOperand ? standardInputName() : std::string_view(options_.oldSpec);
+        const std::string_view newSpec =
+            options_.newSpec == standardStreamOperand ? standardOutputDevice : std::string_view(options_.newSpec);
+        openForReading(files_, oldModelFile, specText(oldSpec));
+        stage_ = Stage::OpeningNew;
+        openForWriting(files_, newModelFile, specText(newSpec));
+        state_.lineCounter = options_.start;
+        state_.increment = options_.increment;
+        if (!options_.quiet) state_.places = &report_;
+        stage_ = Stage::Pass;
+        renumberModel(state_, files_);
+        const std::uint64_t zeros = droppedZeroBytes(files_, oldModelFile);
+        devices_.flush();
+        // A signal that came as the input ended (Ctrl+C kills the writer of a pipe too) stops
+        // the run before the new model takes the place of an existing one.
+        checkForSignal();
+        stage_ = Stage::Closing;
+        closeAllFiles(files_);
+        report_.droppedZeros(zeros);
+        if (!options_.quiet) report_.closing(compatibilityReminder);
+    }
+
+    // The file an error concerns. A failed write takes the new model out of the table; what
+    // goes wrong in the pass otherwise (a read, a line too long, the counter) is the old model's.
+    const std::string& specConcerned() const {
+        switch (stage_) {
+        case Stage::OpeningOld: return options_.oldSpec;
+        case Stage::Pass:
+            return devices_.failed() || !files_.files[newModelFile] ? options_.newSpec : options_.oldSpec;
+        default: return options_.newSpec;
+        }
+    }
+
+    void failureLine(const std::string& spec, const RunError& error) {
+        errorStream_->write("renumber: " + shownArgument(spec) + ": " +
+                            std::string(errorMessage(static_cast<std::int16_t>(error.code))) + "\n");
+    }
+
+    int fail(const RunError& error) {
+        const SignalHold hold;
+        report_.flush();
+        failureLine(specConcerned(), error);
+        closeEverything();
+        finish(normalExitStatus);
+        return errorExitStatus;
+    }
+
+    // Every file of a run that stopped is closed as the dialogue closes it: an existing new
+    // model keeps its content. A failure there is reported as well, and the others still closed.
+    void closeEverything() {
+        const SignalHold hold;
+        // What the pass wrote to standard output goes out, as a file keeps the lines written.
+        if (modelStream_) modelStream_->flush();
+        for (int round = 0; round <= maxOpenFiles; ++round) {
+            try {
+                abandonAllFiles(files_);
+                return;
+            } catch (const RunError& error) {
+                failureLine(options_.newSpec, error);
+            }
+        }
+    }
+
+    // Passes on the report; a report that could not be written makes the status 1.
+    int finish(int status) {
+        const SignalHold hold;
+        report_.flush();
+        if (reportStream_ && !reportStream_->flush()) {
+            errorStream_->write("renumber: write error: " + reportStream_->failure().text + "\n");
+            status = status == normalExitStatus ? errorExitStatus : status;
+        }
+        errorStream_->flush();
+        return status;
+    }
+
+    const BatchOptions& options_;
+    std::unique_ptr<OutputStream> modelStream_;
+    std::unique_ptr<OutputStream> errorStream_;
+    std::unique_ptr<OutputStream> reportStream_;
+    BatchReport report_;
+    StandardOutputDevices devices_;
+    FileTable files_;
+    PassState state_;
+    Stage stage_ = Stage::OpeningOld;
+};
+
+}  // namespace
+
+int runBatch(const BatchOptions& options) {
+    prepareProcess();
+    if (options.oldSpec == standardStreamOperand && standardInputIsTerminal()) {
+        const std::unique_ptr<OutputStream> errors = openOutputStream(StandardStream::Error);
+        errors->write("renumber: -: standard input is a terminal; give the model through a pipe or a file\n");
+        errors->flush();
+        return refusedExitStatus;
+    }
+    BatchRun run(options);
+    return run.carryOut();
+}
+
+}  // namespace renumber

@@ -1,0 +1,18 @@
+#pragma once
+// The batch form: OLD renumbered into NEW with no dialogue, no screen and no key wait, and
+// the terminal never touched.
+
+#include "renumber/batch_options.h"
+
+namespace renumber {
+
+/// Exit status when standard input, a terminal, was named as the old model: nothing is read.
+inline constexpr int refusedExitStatus = 2;
+
+/// Carries out the run and gives the exit status: 0 when the model was renumbered (the report
+/// on standard output, or on standard error when the new model goes to standard output); 1
+/// after one line "renumber: SPEC: MESSAGE" on standard error for the failure, the files left
+/// as the dialogue leaves them; 128 + n on signal n.
+int runBatch(const BatchOptions& options);
+
+}  // namespace renumber

@@ -1,0 +1,40 @@
+#pragma once
+// Standard output and standard error as the batch form writes them: collected and passed on
+// in large writes, with the first failed write remembered for the report.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace renumber {
+
+/// Why a write failed.
+struct StreamFailure {
+    bool mediumFull = false;  // no room left (or the file may grow no further)
+    std::string text;         // the system's wording, as "No space left on device"
+};
+
+class OutputStream {
+public:
+    virtual ~OutputStream() = default;
+    /// Adds bytes; they may stay collected until flush(). After a failure they are dropped.
+    virtual void write(std::string_view bytes) = 0;
+    /// Passes on everything collected; false once a write has failed.
+    virtual bool flush() = 0;
+    /// The first failure; empty text while none has happened.
+    virtual const StreamFailure& failure() const = 0;
+};
+
+enum class StandardStream { Output, Error };
+
+/// Standard output or standard error of this process. A signal that interrupts a write is
+/// checked for (checkForSignal) before the write is tried again.
+std::unique_ptr<OutputStream> openOutputStream(StandardStream stream);
+
+/// Whether standard input is a terminal.
+bool standardInputIsTerminal();
+
+/// The name under which the file service opens standard input as a file.
+std::string_view standardInputName();
+
+}  // namespace renumber

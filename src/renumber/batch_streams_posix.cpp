@@ -1,0 +1,77 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "renumber/batch_streams.h"
+#include "services/errors/signals.h"
+
+namespace renumber {
+
+namespace {
+
+// Large enough that a model of short lines sent to a pipe costs few calls.
+constexpr std::size_t collectedBytes = 256 * 1024;
+
+class DescriptorStream final : public OutputStream {
+public:
+    explicit DescriptorStream(int descriptor) : descriptor_(descriptor) { collected_.reserve(collectedBytes); }
+
+    void write(std::string_view bytes) override {
+        if (!failure_.text.empty()) return;
+        if (collected_.size() + bytes.size() > collectedBytes) flush();
+        // Bytes that come collected already (the report's lines) go out without another copy.
+        if (collected_.empty() && bytes.size() >= collectedBytes / 4) return pass(bytes);
+        collected_.insert(collected_.end(), bytes.begin(), bytes.end());
+    }
+
+    bool flush() override {
+        pass(std::string_view(collected_.data(), collected_.size()));
+        collected_.clear();
+        return failure_.text.empty();
+    }
+
+    const StreamFailure& failure() const override { return failure_; }
+
+private:
+    void pass(std::string_view bytes) {
+        while (!bytes.empty() && failure_.text.empty()) {
+            const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size() > SSIZE_MAX ? SSIZE_MAX : bytes.size());
+            if (written < 0 && errno == EINTR) {
+                checkForSignal();
+                continue;
+            }
+            if (written <= 0) {
+                const int error = written < 0 ? errno : ENOSPC;
+                failure_.mediumFull = error == ENOSPC || error == EDQUOT || error == EFBIG;
+                failure_.text = std::strerror(error);
+                return;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    int descriptor_;
+    std::vector<char> collected_;
+    StreamFailure failure_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputStream> openOutputStream(StandardStream stream) {
+    return std::make_unique<DescriptorStream>(stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO);
+}
+
+bool standardInputIsTerminal() {
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
+std::string_view standardInputName() {
+    // Opened anew, standard input is read in blocks like any other model, and the same-file
+    // test knows it by its identity.
+    return "/dev/stdin";
+}
+
+}  // namespace renumber

@@ -1,0 +1,182 @@
+#include "renumber/pass/counter_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <type_traits>
+
+namespace renumber {
+
+namespace {
+
+// A whole single of magnitude below 10^8, as an integer.
+bool wholeBelowLimit(Number value, std::int64_t& whole) {
+    if (!(std::fabs(value) < static_cast<Number>(digit_words::limit)) || std::trunc(value) != value) return false;
+    whole = static_cast<std::int64_t>(value);
+    return true;
+}
+
+// A counter of negative zero stays with numberText and addNumbers: its sums may keep the sign
+// of zero, which the integer 0 has not.
+bool isNegativeZero(Number value) {
+    return value == 0 && std::signbit(value);
+}
+
+std::int64_t magnitudeOf(std::int64_t value) {
+    return value < 0 ? -value : value;
+}
+
+std::uint64_t digitWord(std::int64_t magnitude) {
+    std::uint64_t word = 0;
+    for (int place = 0; magnitude != 0; ++place, magnitude /= 10) {
+        word |= static_cast<std::uint64_t>(magnitude % 10) << (8 * place);
+    }
+    return word;
+}
+
+constexpr std::int64_t exactLimit = std::int64_t{1} << 24;  // every whole number up to it is a single
+
+std::int64_t powerOfTen(int exponent) {
+    std::int64_t power = 1;
+    while (exponent-- > 0) power *= 10;
+    return power;
+}
+
+// The distance between neighbouring singles at `magnitude` (2^24 or more): a sum that lands in
+// the same binary range as `magnitude` is exact when both are multiples of it.
+std::int64_t spacingAt(std::int64_t magnitude) {
+    return std::int64_t{1} << (std::bit_width(static_cast<std::uint64_t>(magnitude)) - 24);
+}
+
+// Whether the whole number `magnitude` (below 10^8) is a single, so that a sum giving it was
+// exact: every whole number up to 2^24 is, and above it those that end in enough zero bits.
+bool isSingle(std::int64_t magnitude) {
+    return magnitude <= exactLimit || magnitude % spacingAt(magnitude) == 0;
+}
+
+}  // namespace
+
+CounterText::CounterText(Number counter, Number increment) : increment_(increment) {
+    decimalIncrement_ = wholeBelowLimit(increment, step_);
+    stepDigits_ = digitWord(magnitudeOf(step_));
+    if (!tryDecimal(counter)) writeNumberText();
+}
+
+bool CounterText::tryDecimal(Number counter) {
+    number_ = counter;
+    decimal_ = decimalIncrement_ && !isNegativeZero(counter) && wholeBelowLimit(counter, value_);
+    growing_ = decimal_ && (value_ == 0 || step_ == 0 || (value_ > 0) == (step_ > 0));
+    stepsLeft_ = 0;
+    sevenPlaces_ = false;
+    if (!decimal_) return false;
+    digits_ = digitWord(magnitudeOf(value_));
+    writeDecimalText();
+    planStretch();
+    return true;
+}
+
+static_assert(std::is_trivially_copyable_v<CounterText>);
+
+std::optional<CounterText> CounterText::advancedSlowly(CounterText counter) {
+    if (!counter.advanceSlowly()) return std::nullopt;
+    return counter;
+}
+
+bool CounterText::advanceSlowly() {
+    if (sevenPlaces_) {
+        digits_ = digitWord(magnitudeOf(value_));
+        sevenPlaces_ = false;
+    }
+    if (decimal_) {
+        advanceDecimally();  // whole numbers below 10^8 go nowhere near the largest single
+        return true;
+    }
+    // The sum addNumbers would stop the run at is left to the line step, which stops it where
+    // it always has.
+    if (std::isinf(number_ + increment_)) return false;
+    if (!tryDecimal(addNumbers(number_, increment_))) writeNumberText();
+    return true;
+}
+
+void CounterText::advanceDecimally() {
+    const std::int64_t next = value_ + step_;
+    const std::int64_t magnitude = magnitudeOf(next);
+    if (magnitude >= digit_words::limit || !isSingle(magnitude)) {
+        // The sum is rounded: single-precision addition decides it.
+        if (!tryDecimal(addNumbers(static_cast<Number>(value_), increment_))) writeNumberText();
+        return;
+    }
+    if (growing_) {
+        digits_ = digit_words::add(digits_, stepDigits_);
+    } else if (magnitudeOf(value_) >= magnitudeOf(step_)) {
+        digits_ = digit_words::subtract(digits_, stepDigits_);
+        growing_ = next == 0;  // from zero every step leads away from it
+    } else {
+        digits_ = digitWord(magnitude);  // through zero
+        growing_ = true;
+    }
+    value_ = next;
+    writeDecimalText();
+    planStretch();
+}
+
+// How many steps from here keep every sum exact and every text in its present form and number
+// of digits: up to the next power of ten, and from 2^24 on within the present binary range.
+void CounterText::planStretch() noexcept {
+    const std::int64_t magnitude = magnitudeOf(value_);
+    const std::int64_t step = magnitudeOf(step_);
+    const int count = digit_words::count(digits_);
+    exponentForm_ = count == 8;
+    sevenPlaces_ = exponentForm_ && step_ % 10 == 0;
+    sevenShown_ = exponentForm_ ? roundedToSeven(digits_) : 0;
+    stepTens_ = stepDigits_ >> 8;
+    plainShift_ = 8 * (8 - count);
+    plainMask_ = (digit_words::zeroCharacters >> plainShift_) | (count < 8 ? std::uint64_t{' '} << (8 * count) : 0);
+    stepsLeft_ = 0;
+    if (step == 0) {
+        stepsLeft_ = ~std::uint64_t{0};  // the counter stays, and so does its text
+        return;
+    }
+    if (growing_) {
+        std::int64_t highest = powerOfTen(count) - 1;
+        if (magnitude < exactLimit) {
+            highest = std::min(highest, exactLimit);
+        } else {
+            // Within the binary range from 2^24 on, the singles are multiples of one spacing.
+            if (step % spacingAt(magnitude) != 0) return;
+            highest = std::min(highest, (std::int64_t{2} << (std::bit_width(static_cast<std::uint64_t>(magnitude)) - 1)) - 1);
+        }
+        if (highest > magnitude) stepsLeft_ = static_cast<std::uint64_t>((highest - magnitude) / step);
+    } else {
+        // Towards zero the singles only lie closer together, so the first step decides, and
+        // the digits set the end.
+        if (magnitude > exactLimit && step % spacingAt(magnitude) != 0) return;
+        const std::int64_t lowest = count == 1 ? 0 : powerOfTen(count - 1);
+        stepsLeft_ = static_cast<std::uint64_t>((magnitude - lowest) / step);
+    }
+}
+
+void CounterText::writeDecimalText() noexcept {
+    const int count = digit_words::count(digits_);
+    if (count == 8) {
+        writeExponentText(roundedToSeven(digits_));
+        return;
+    }
+    const int unused = 8 * (8 - count);
+    const std::uint64_t text = (__builtin_bswap64(digits_) >> unused) | (digit_words::zeroCharacters >> unused) |
+                               (std::uint64_t{' '} << (8 * count));
+    std::memcpy(text_, &text, sizeof text);
+    size_ = static_cast<std::size_t>(count) + 1;
+}
+
+void CounterText::writeNumberText() {
+    // A number text is short enough to be held inside its TextValue, with no allocation.
+    const TextValue number = numberText(number_);
+    // The sign position goes, as it goes from every statement line; the blank follows.
+    const std::string_view text = number.view().substr(1);
+    std::memcpy(text_, text.data(), text.size());
+    text_[text.size()] = ' ';
+    size_ = text.size() + 1;
+}
+
+}  // namespace renumber

@@ -1,0 +1,212 @@
+#pragma once
+// The rules of a line, each written once over the classifier's masks: the line step and the
+// pass over whole lines both ask them. A rule is given the line where its bytes stand and may
+// read up to `reach` bytes past its end: the pass over whole lines reads the block around the
+// line, the line step a copy of its line padded with zeros.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "renumber/pass/byte_classes.h"
+#include "renumber/pass/keyword_search.h"
+#include "renumber/pass/reminder_words.h"
+
+namespace renumber::line_rules {
+
+/// How far past a line's end the rules read: a window of 64 bytes and the one after it for a
+/// pair, begun before the end, and the 16 bytes of a keyword begun before it.
+inline constexpr std::size_t reach = 80;
+
+/// The places before the `count`th of a window of 64; all of them from 64 on.
+[[gnu::always_inline]] inline std::uint64_t placesBefore(std::size_t count) {
+    return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// ---- Comment lines and old numbers, from the classes of a line's first 16 bytes.
+
+/// " *", " ;", "*" or ";" at the start (the byte after a one-byte line is its end byte).
+/// Worked out whole, with no branch on the first byte.
+[[gnu::always_inline]] inline bool isCommentLine(const byte_classes::LineStart& start) {
+    return ((start.marks | (start.blanks & (start.marks >> 1))) & 1u) != 0;
+}
+
+/// The old number: the longest leading run of digits and points in which a single blank may
+/// follow any of them, plus one further blank. A byte that is none of these (the line's end
+/// byte, or the padding) ends it. `start` is lineStart(line).
+[[gnu::always_inline]] inline std::size_t oldNumberLength(const char* line, const byte_classes::LineStart& start) {
+    byte_classes::LineStart bits = start;
+    std::size_t at = 0;
+    std::uint32_t digitBefore = 0;  // of the byte before the window
+    for (;;) {
+        const std::uint32_t walked = bits.digits | (bits.blanks & ((bits.digits << 1) | digitBefore));
+        const auto stop = static_cast<unsigned>(std::countr_zero(~walked));
+        if (stop < 16) return at + stop + ((bits.blanks >> stop) & start.digits & 1u);
+        // A number that goes on past the window.
+        digitBefore = (bits.digits >> 15) & 1u;
+        at += 16;
+        bits = byte_classes::lineStart(line + at);
+    }
+}
+
+// ---- Statement keywords, which end follower mode.
+
+/// Whether the `length` bytes at `line` hold a statement keyword anywhere: ";" or "*" alone,
+/// or one of the others where two upper-case letters begin.
+[[gnu::always_inline]] inline bool holdsStatementKeyword(const char* line, std::size_t length) {
+    for (std::size_t at = 0; at < length; at += 64) {
+        const std::uint64_t inLine = placesBefore(length - at);
+        // Most lines searched, a FUNCTION's data, hold none of the bytes of a keyword.
+        if ((byte_classes::keywordBytes(line + at) & inLine) == 0) continue;
+        const byte_classes::KeywordPlaces places = byte_classes::keywordPlaces(line + at);
+        if ((places.singles & inLine) != 0) return true;
+        for (std::uint64_t pairs = places.pairs & inLine; pairs != 0; pairs &= pairs - 1) {
+            if (statementKeywordAt(line, length, at + static_cast<std::size_t>(std::countr_zero(pairs)))) return true;
+        }
+    }
+    return false;
+}
+
+/// What a FUNCTION's data line loses: one leading blank.
+[[gnu::always_inline]] inline std::size_t dataLineSkip(const char* line) {
+    return line[0] == ' ' ? 1 : 0;
+}
+
+// ---- The reminder searches, on a statement line as rewritten: its new number (`numberSize`
+// bytes with the blank after it) and then its rest, which holds every place searched.
+
+inline constexpr std::size_t functionRow = reminderRow("FUNCTION");
+inline constexpr std::size_t transferRow = reminderRow("TRANSFER");
+
+/// The words found at the places of a statement's rest: a bit for each row whose word stands
+/// there, and where the first of each stands.
+struct WordsFound {
+    unsigned words = 0;
+    std::array<const char*, reminderCount> at{};
+};
+
+/// The bytes of a word of up to 8 as they lie in memory, for comparing with one load, and the
+/// mask of those that count.
+constexpr std::uint64_t bytesOf(std::string_view text) {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = text.size(); i-- > 0;) bytes = (bytes << 8) | static_cast<unsigned char>(text[i]);
+    return bytes;
+}
+constexpr std::uint64_t maskOfBytes(std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+
+namespace detail {
+
+// Calls each.template operator()<row>() for every row of the table, each row a constant.
+template <typename Each>
+[[gnu::always_inline]] inline void forEachRow(Each&& each) {
+    [&]<std::size_t... rows>(std::index_sequence<rows...>) {
+        (each.template operator()<rows>(), ...);
+    }(std::make_index_sequence<reminderCount>{});
+}
+
+// Whether `text`, of one or two bytes, begins from `from` to before `end`: in one window when
+// `oneWindow` (the text of a short line), or window by window.
+template <bool oneWindow, std::size_t row>
+[[gnu::always_inline]] inline bool followUpBetween(const char* from, const char* end) {
+    constexpr std::string_view text = reminderWords[row].followUp;
+    static_assert(text.size() == 1 || text.size() == 2);
+    do {
+        const std::ptrdiff_t places = end - from - static_cast<std::ptrdiff_t>(text.size() - 1);
+        if (places <= 0) return false;
+        const std::uint64_t found = text.size() == 1 ? byte_classes::placesOf(from, text[0])
+                                                     : byte_classes::pairPlacesOf(from, text[0], text[text.size() - 1]);
+        if ((found & placesBefore(static_cast<std::size_t>(places))) != 0) return true;
+        from += 64;
+    } while (!oneWindow);
+    return false;
+}
+
+}  // namespace detail
+
+/// Notes which reminder words stand at `at`, where the classifier saw the first two bytes of
+/// one, before `end`. No branch decides which: what a line holds is anyone's guess. The 8
+/// bytes at `at` may be read.
+[[gnu::always_inline]] inline void noteWordsAt(const char* at, const char* end, WordsFound& found) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    const auto room = static_cast<std::size_t>(end - at);
+    detail::forEachRow([&]<std::size_t row>() {
+        constexpr std::string_view word = reminderWords[row].word;
+        const unsigned first = (found.words >> row & 1u) ^ 1u;
+        const unsigned here = unsigned{room >= word.size()} &
+                              unsigned{(bytes & maskOfBytes(word.size())) == bytesOf(word)} & first;
+        found.at[row] = here != 0 ? at : found.at[row];
+        found.words |= here << row;
+    });
+}
+
+/// The words found in a statement's rest, from `rest` to `end`, at the places the classifier
+/// marks, 64 at a time.
+inline WordsFound wordsIn(const char* rest, const char* end) {
+    WordsFound found;
+    for (const char* window = rest; window < end; window += 64) {
+        std::uint64_t starts = byte_classes::classifyWord(byte_classes::Form::Best, window).wordStarts &
+                               placesBefore(static_cast<std::size_t>(end - window));
+        for (; starts != 0; starts &= starts - 1) noteWordsAt(window + std::countr_zero(starts), end, found);
+    }
+    return found;
+}
+
+/// The reminders whose condition the statement meets, from the words found in its rest, which
+/// runs from `rest` to `end`: each word with the text that must follow it, searched from the
+/// word or from a position of the rewritten line. `oneWindow`: the rest and what may follow
+/// a position lie in the 64 bytes from where each search starts.
+template <bool oneWindow>
+[[gnu::always_inline]] inline ReminderFlags remindersMet(const WordsFound& found, const char* rest, const char* end,
+                                                         std::size_t numberSize) {
+    ReminderFlags met;
+    detail::forEachRow([&]<std::size_t row>() {
+        constexpr ReminderWord reminder = reminderWords[row];
+        if ((found.words >> row & 1u) == 0) return;
+        if constexpr (reminder.followUpFrom == FollowUpFrom::None) {
+            met.add(row);
+        } else {
+            const char* from = found.at[row];
+            if constexpr (reminder.followUpFrom == FollowUpFrom::Position) {
+                // Positions count from 1 on the rewritten line, whose rest starts after the number.
+                from = rest + (reminder.position > numberSize + 1 ? reminder.position - numberSize - 1 : 0);
+            }
+            if (detail::followUpBetween<oneWindow, row>(from, end)) met.add(row);
+        }
+    });
+    return met;
+}
+
+/// The position of the first "TRANSFER" in the rewritten line, from 1; 0 for none.
+[[gnu::always_inline]] inline std::size_t transferPosition(const WordsFound& found, const char* rest,
+                                                          std::size_t numberSize) {
+    return (found.words >> transferRow & 1u) != 0 ? numberSize + static_cast<std::size_t>(found.at[transferRow] - rest) + 1
+                                                   : 0;
+}
+
+/// A FUNCTION statement switches follower mode on: its data lines follow.
+[[gnu::always_inline]] inline bool startsFollowerMode(const WordsFound& found) {
+    return (found.words >> functionRow & 1u) != 0;
+}
+
+// The searches look at the rest only: nothing they look for begins with a byte of the number
+// text ("-", digits, ".", "E", "+" and its blank), so nothing begins in it.
+consteval bool numberTextHoldsNoWord() {
+    constexpr std::string_view numberBytes = "0123456789.E+- ";
+    for (const ReminderWord& reminder : reminderWords) {
+        if (numberBytes.find(reminder.word[0]) != std::string_view::npos) return false;
+        if (reminder.followUpFrom == FollowUpFrom::Position && numberBytes.find(reminder.followUp[0]) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(numberTextHoldsNoWord());
+
+}  // namespace renumber::line_rules

@@ -1,0 +1,130 @@
+#include "renumber/pass/line_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "renumber/pass/statement_keywords.h"
+
+namespace renumber {
+namespace {
+
+using namespace line_rules;
+
+// A line where the rules may read past it, as both routes give it to them: followed by
+// `after` (the bytes that come next in a block) and then by zeros.
+struct Placed {
+    explicit Placed(std::string_view line, std::string_view after = "") : bytes(line), length(line.size()) {
+        bytes += after;
+        bytes.append(reach, '\0');
+    }
+    const char* data() const { return bytes.data(); }
+    std::string bytes;
+    std::size_t length;
+};
+
+TEST(LineRules, CommentLinesStartWithAMarkOrABlankAndAMark) {
+    const struct {
+        const char* line;
+        bool comment;
+    } cases[] = {
+        {"*", true},         {";", true},          {"* uses RMULT", true}, {" *", true},   {" ;FUNCTION", true},
+        {";x", true},        {"  *", false},       {"10 * X", false},      {"X*", false},  {" ", false},
+        {"\t*", false},      {"10 GENERATE", false}, {" 10", false},       {"**", true},   {" * ", true},
+    };
+    for (const auto& c : cases) {
+        // What follows the line's end byte in the block must not count.
+        const Placed placed(c.line, "\r*;");
+        EXPECT_EQ(isCommentLine(byte_classes::lineStart(placed.data())), c.comment) << "'" << c.line << "'";
+    }
+}
+
+TEST(LineRules, TheOldNumberIsDigitsAndPointsWithSingleBlanksAndOneMore) {
+    const struct {
+        const char* line;
+        std::size_t length;
+    } cases[] = {
+        {"10 GENERATE 5,2", 3}, {"20  QUEUE LINE", 4}, {"30   SEIZE CLERK", 4}, {"GENERATE 5", 0},
+        {"  TERMINATE 1", 0},   {" 10 GENERATE", 0},   {"10.5 ADVANCE 3", 5},   {".5 TEST E", 3},
+        {"10 20 SEIZE", 6},     {"1.2.3 LEAVE", 6},    {"10  ", 4},             {"0,0/1,1", 1},
+        {" ", 0},               {"\t10 X", 0},         {"-10 X", 0},            {"10", 2},
+        {"10 ", 3},             {"10 5", 4},           {"1.5 ", 4},             {".", 1},
+        {"1 2 3 4 5 6 7 8 9 X", 18},
+        // Numbers that go on past the first 16 bytes, where a blank or its digit may fall on
+        // either side of the edge.
+        {"123456789012345678 X", 19}, {"123456789012345 6 X", 18}, {"1234567890123456 7 X", 19},
+        {"1 2 3 4 5 6 7 8  X", 17},   {"12345678901234567890123456789012345  X", 37},
+    };
+    for (const auto& c : cases) {
+        // The line's end byte ends a number that is the whole line, however it goes on after.
+        const Placed placed(c.line, "\r\n12");
+        EXPECT_EQ(oldNumberLength(placed.data(), byte_classes::lineStart(placed.data())), c.length) << "'" << c.line << "'";
+    }
+    // A number that is a whole line of 40 digits, ended by the padding.
+    const std::string digits(40, '7');
+    const Placed padded(digits);
+    EXPECT_EQ(oldNumberLength(padded.data(), byte_classes::lineStart(padded.data())), 40u);
+}
+
+bool holdsKeywordPlainly(std::string_view line) {
+    for (std::string_view keyword : StatementKeywords) {
+        if (line.find(keyword) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+bool holdsKeyword(std::string_view line, std::string_view after = "ND") {
+    const Placed placed(line, after);
+    return holdsStatementKeyword(placed.data(), placed.length);
+}
+
+TEST(LineRules, AStatementKeywordAnywhereIsFoundByteForByte) {
+    const struct {
+        const char* line;
+        bool holds;
+    } cases[] = {
+        {"SPEND", true},  {"xxANITRACE", true}, {"a;b", true},    {"ADVANC ADVANCE", true}, {"ADVANC", false},
+        {"generate", false}, {"0,0/.5,1.2", false}, {"", false}, {"EN", false}, {"1,2*3", true}, {"E", false},
+    };
+    for (const auto& c : cases) {
+        // "ND" after the line would complete "END" and "EN" + "D...": the line's end counts.
+        EXPECT_EQ(holdsKeyword(c.line), c.holds) << "'" << c.line << "'";
+    }
+}
+
+TEST(LineRules, EveryKeywordIsFoundAtEveryPlaceAndNoShorterPieceOfIt) {
+    for (std::string_view keyword : StatementKeywords) {
+        for (std::size_t before = 0; before < 140; before += before < 20 ? 1 : 13) {
+            const std::string line = std::string(before, '1') + std::string(keyword) + ",2";
+            EXPECT_TRUE(holdsKeyword(line)) << line;
+            // All but its last byte is no keyword, unless a shorter one is left in it.
+            const std::string cut = std::string(before, '1') + std::string(keyword.substr(0, keyword.size() - 1));
+            EXPECT_EQ(holdsKeyword(cut, keyword.substr(keyword.size() - 1)), holdsKeywordPlainly(cut)) << cut;
+        }
+    }
+}
+
+TEST(LineRules, KeywordSearchAgreesWithAPlainSearchOnLinesMadeOfKeywordPieces) {
+    std::mt19937 random(11);
+    const std::string pieces[] = {"GENER", "ATE", "EN", "D", "SE", "IZE", "FUNC", "TION", "0,0/.5", " ", "generate",
+                                  "AVAIL", "FAV", "UNTRAC", "E", "MICROWIN", "DOW", "TABL", "Q", "ANITRAC", "X"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        const int count = static_cast<int>(random() % 24);
+        for (int j = 0; j < count; ++j) line += pieces[random() % std::size(pieces)];
+        if (random() % 50 == 0) line += random() % 2 == 0 ? ";" : "*";
+        ASSERT_EQ(holdsKeyword(line), holdsKeywordPlainly(line)) << line;
+    }
+}
+
+TEST(LineRules, ADataLineLosesOneLeadingBlank) {
+    EXPECT_EQ(dataLineSkip(" 0,0/1,1"), 1u);
+    EXPECT_EQ(dataLineSkip("  .7,3"), 1u);
+    EXPECT_EQ(dataLineSkip("0,0/1,1"), 0u);
+    EXPECT_EQ(dataLineSkip("\t1,2"), 0u);
+}
+
+}  // namespace
+}  // namespace renumber

@@ -1,0 +1,46 @@
+#pragma once
+// The run's variables, owned by the driver and handed by reference to the pass.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "renumber/pass/reminder_words.h"
+
+#include "services/text/number.h"
+#include "services/text/text_value.h"
+
+namespace renumber {
+
+/// Told of each statement line that meets the condition of one or more reminders, in the order
+/// of the new model, as the pass writes it.
+class ReminderPlaces {
+public:
+    /// `newModelLine`: the line's number in the new model file, counted from 1 over every line
+    /// written (comment and FUNCTION data lines included). `met`: the reminders whose
+    /// condition this one line meets, each taken on this line alone, as the flag would be set.
+    virtual void note(std::uint64_t newModelLine, const ReminderFlags& met) = 0;
+
+protected:
+    ~ReminderPlaces() = default;
+};
+
+struct PassState {
+    TextValue oldFileSpec;
+    TextValue newFileSpec;
+    Number lineCounter = 0.0f;
+    Number increment = 0.0f;
+    TextValue currentLine;
+    bool followerMode = false;  // the lines after a FUNCTION statement are its data
+    ReminderFlags reminders;
+    std::size_t transferPosition = 0;  // of "TRANSFER" in the last statement line, from 1; 0 for none
+    std::uint64_t linesWritten = 0;    // to the new model file
+    ReminderPlaces* places = nullptr;  // null: no places wanted, and flags already set need no search
+
+    // Storage reused from line to line, so the pass allocates nothing per line.
+    TextValue numberScratch;
+    TextValue lineScratch;
+    std::unique_ptr<char[]> paddedLine;  // the current line with zeros after it, for the line rules
+};
+
+}  // namespace renumber
