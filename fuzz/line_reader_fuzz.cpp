@@ -4,6 +4,7 @@
 // the file itself left as it was. The lines read, written again with CR LF, LF or CR after
 // each, read back as the same lines: the three line ends are one.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,16 +26,36 @@ namespace {
 
 constexpr int oldModelFile = 1;
 
+// The lines read, one after another in one text, and where each ends: a model may hold tens
+// of thousands of lines, and a text of its own for each would cost more than reading them.
+struct Lines {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+
+    std::size_t size() const { return ends.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t start = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(bytes).substr(start, ends[i] - start);
+    }
+    void add(std::string_view line) {
+        bytes += line;
+        ends.push_back(bytes.size());
+    }
+};
+
 struct Reading {
-    std::vector<std::string> lines;
+    Lines lines;
     bool raised = false;
     ErrorCode code{};
 };
 
 // Reads to the end as the pass does, alternating the two forms of the read and sometimes
-// asking the end test twice, which must consume nothing.
-Reading readEveryLine(FileTable& files, unsigned char style) {
+// asking the end test twice, which must consume nothing. A model of `size` bytes holds at most
+// that many lines and bytes, and one line more.
+Reading readEveryLine(FileTable& files, unsigned char style, std::size_t size) {
     Reading reading;
+    reading.lines.bytes.reserve(size);
+    reading.lines.ends.reserve(size + 1);
     TextValue reused;
     try {
         for (std::size_t n = 0; !atEndOfFile(files, oldModelFile); ++n) {
@@ -42,10 +63,10 @@ Reading readEveryLine(FileTable& files, unsigned char style) {
                 check(false, "the end test changed its answer without a read");
             }
             if ((style & 1) != 0 && n % 2 == 1) {
-                reading.lines.emplace_back(readLine(files, oldModelFile).view());
+                reading.lines.add(readLine(files, oldModelFile).view());
             } else {
                 readLineInto(files, oldModelFile, reused);
-                reading.lines.emplace_back(reused.view());
+                reading.lines.add(reused.view());
             }
         }
     } catch (const RunError& error) {
@@ -56,27 +77,41 @@ Reading readEveryLine(FileTable& files, unsigned char style) {
 }
 
 void checkLines(const Reading& reading, const std::vector<std::string>& expected) {
-    check(reading.lines.size() == expected.size(), "a different number of lines was read");
+    const Lines& lines = reading.lines;
+    check(lines.size() == expected.size(), "a different number of lines was read");
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        check(reading.lines[i] == expected[i], [&] {
-            return "line " + std::to_string(i + 1) + " read as '" + showEscapes(reading.lines[i]) +
-                   "', expected '" + showEscapes(expected[i]) + "'";
+        check(lines[i] == expected[i], [&] {
+            return "line " + std::to_string(i + 1) + " read as '" + showEscapes(lines[i]) + "', expected '" +
+                   showEscapes(expected[i]) + "'";
         });
-        check(reading.lines[i].find_first_of(std::string_view("\0\n\r", 3)) == std::string::npos,
-              [&] { return "line " + std::to_string(i + 1) + " holds a 0, 10 or 13"; });
     }
+    // One look over all the lines' bytes finds a 0, 10 or 13 in any of them.
+    const std::size_t bad = lines.bytes.find_first_of(std::string_view("\0\n\r", 3));
+    check(bad == std::string::npos, [&] {
+        const auto line = std::upper_bound(lines.ends.begin(), lines.ends.end(), bad) - lines.ends.begin();
+        return "line " + std::to_string(line + 1) + " holds a 0, 10 or 13";
+    });
 }
 
-// The lines once more as a model of their own, each followed by `lineEnd`. Read in whole
-// blocks, which keeps it quick; line ends still fall on the block boundaries.
-void checkRereadWith(const std::vector<std::string>& lines, std::string_view lineEnd, unsigned char style) {
+// The lines once more as a model of their own, each followed by `lineEnd`, read on the same
+// file service (whose block the one before left for it). Read in whole blocks, which keeps it
+// quick; line ends still fall on the block boundaries.
+void checkRereadWith(FileService& service, const Lines& lines, std::string_view lineEnd, unsigned char style) {
     std::string model;
-    for (const std::string& line : lines) (model += line) += lineEnd;
-    FileService service(model, static_cast<std::size_t>(-1));
-    openForReading(service.files, oldModelFile, TextValue("OLD.GPS"));
-    const Reading reading = readEveryLine(service.files, style);
+    model.reserve(lines.bytes.size() + lines.size() * lineEnd.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) (model += lines[i]) += lineEnd;
+    const std::size_t size = model.size();
+    service.fileSystem.addFile("/work/LINES.GPS", std::move(model));
+    service.fileSystem.readLimit = static_cast<std::size_t>(-1);
+    openForReading(service.files, oldModelFile, TextValue("LINES.GPS"));
+    const Reading reading = readEveryLine(service.files, style, size);
     check(!reading.raised, [&] { return "the lines written with '" + showEscapes(lineEnd) + "' raised an error"; });
-    checkLines(reading, lines);
+    check(reading.lines.bytes == lines.bytes && reading.lines.ends == lines.ends, [&] {
+        std::size_t i = 0;
+        while (i < lines.size() && i < reading.lines.size() && lines[i] == reading.lines[i]) ++i;
+        return "the lines written with '" + showEscapes(lineEnd) + "' read back otherwise from line " +
+               std::to_string(i + 1) + " on";
+    });
     closeAllFiles(service.files);
 }
 
@@ -102,12 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FileService service(model, readLimit);
     openForReading(service.files, oldModelFile, TextValue("OLD.GPS"));
-    const Reading reading = readEveryLine(service.files, style);
+    const Reading reading = readEveryLine(service.files, style, model.size());
 
     checkLines(reading, expected.lines);
-    for (std::string_view lineEnd : {"\r\n", "\n", "\r"}) {
-        checkRereadWith(reading.lines, lineEnd, style);
-    }
     if (expected.endsInTooLongLine) {
         check(reading.raised && reading.code == ErrorCode::IllegalFunctionCall,
               "a line longer than the longest did not raise \"Illegal function call\"");
@@ -119,5 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(service.fileSystem.openHandleCount() == 0, "a handle is still open after closing");
     check(service.fileSystem.content(FileService::oldModelName) == model,
           "the old model file changed");
+    for (std::string_view lineEnd : {"\r\n", "\n", "\r"}) {
+        checkRereadWith(service, reading.lines, lineEnd, style);
+    }
     return 0;
 }

@@ -4,10 +4,10 @@
 # against the least work any renumbering must do (bench/renumber_floor), a copy through user
 # space (dd bs=64K), cat and awk; and the batch form on a model whose every line meets a
 # reminder against the same model without reminder words. It prints the figures, the ratios
-# and each target with whether it is met. RUNS sets the timed runs of each command on the large models (7, at
-# least 5 for the targets), START_UP_RUNS those on the two-line model (101); BASELINE names
-# another renumber binary whose new models and dialogues on the large models must be byte for
-# byte the same.
+# and each target with whether it is met. RUNS sets the timed runs of each command on the
+# large models (7, at least 5 for the targets), START_UP_RUNS those on the two-line model (101); RENUMBER names
+# the binary to time instead of this tree's; BASELINE names another renumber binary whose new
+# models and dialogues on the large models must be byte for byte the same.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$top/build-bench}"
@@ -25,7 +25,7 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null
 echo "awk is $(readlink -f "$(command -v awk)"), dd is $(readlink -f "$(command -v dd)"); temporary directory $work"
 echo
 
-bench=(--renumber "$build/src/renumber/renumber" --floor "$build/bench/renumber_floor")
+bench=(--renumber "${RENUMBER:-$build/src/renumber/renumber}" --floor "$build/bench/renumber_floor")
 summary=()
 # name, make_model's arguments before BYTES and OUTPUT
 for kind in "first:" "second:--reminders"; do

@@ -216,7 +216,8 @@ ProcessResult runProcessInPieces(const std::filesystem::path& binary,
 ScratchDirectory::ScratchDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "renumber-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // Absolute, so that a relative TMPDIR cannot make a command run elsewhere write elsewhere.
+    path_ = std::filesystem::absolute(pattern);
 }
 
 ScratchDirectory::~ScratchDirectory() {

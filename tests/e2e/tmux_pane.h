@@ -106,6 +106,13 @@ public:
         return runCommand("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
     }
 
+    /// Copies every byte the pane is sent to `name` in its directory, until stopCopying. tmux
+    /// runs the copying command in its own current directory (the test's), not in the pane's.
+    void copyOutputTo(const std::string& name) const {
+        tmux("pipe-pane -t 0 -o 'cd \"" + directory_.string() + "\" && exec cat > " + name + "'");
+    }
+    void stopCopying() const { tmux("pipe-pane -t 0"); }
+
     void typeText(const std::string& text) const { tmux("send-keys -t 0 -l '" + text + "'"); }
     void pressKeys(const std::string& keys) const { tmux("send-keys -t 0 " + keys); }
     void sendBytes(const std::string& hex) const { tmux("send-keys -t 0 -H " + hex); }

@@ -434,7 +434,7 @@ protected:
                                                std::string("while [ ! -e go ]; do sleep 0.02; done; ") +
                                                    (term.empty() ? "unset TERM; " : "") + "exec sh run.sh '" +
                                                    binary.string() + "' '" + term + "' ''");
-        pane->tmux("pipe-pane -t 0 -o 'cat > " + (directory.path() / "pane.bytes").string() + "'");
+        pane->copyOutputTo("pane.bytes");
         writeFileBytes(directory.path() / "go", "");
         EXPECT_TRUE(pane->waitForText("ENTER OLD FILE SPEC: ")) << pane->tmux("capture-pane -p -t 0");
         return pane;
@@ -463,8 +463,9 @@ TEST_F(TmuxLineMode, DumbTerminalGetsLinesWithoutEscapesAndEditsTheAnswers) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(screen[first + static_cast<int>(i)], expected[i]) << "row " << first + i;
     }
-    pane->tmux("pipe-pane -t 0");
+    pane->stopCopying();
     const std::string bytes = readFileBytes(directory.path() / "pane.bytes");
+    EXPECT_FALSE(fs::exists(fs::current_path() / "pane.bytes")) << "the copy went to the test's own directory";
     EXPECT_NE(bytes.find("ENTER OLD FILE SPEC: "), std::string::npos) << bytes;
     EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << bytes;
 }
@@ -490,7 +491,7 @@ TEST_F(TmuxLineMode, CtrlCBreaksOnEveryTerminalWithoutAddressing) {
         EXPECT_NE(pane->tmux("capture-pane -p -t 0").find("*Break*"), std::string::npos)
             << pane->tmux("capture-pane -p -t 0");
         EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), "");
-        pane->tmux("pipe-pane -t 0");
+        pane->stopCopying();
         EXPECT_EQ(readFileBytes(directory.path() / "pane.bytes").find('\x1b'), std::string::npos);
     }
 }

@@ -7,7 +7,7 @@ namespace {
 constexpr char carriageReturn = 13;
 constexpr char lineFeed = 10;
 constexpr std::string_view lineEnd = "\r\n";
-constexpr std::string_view bellByte = "\a";
+constexpr std::string_view bellSequence = "\a";  // what sounds the bell of a stream
 constexpr int maxStreamColumn = 255;  // never below W + 1, so the fit rule is unaffected
 
 class ScreenOutput final : public ConsoleOutput {
@@ -58,7 +58,7 @@ public:
     void write(std::string_view text) override { writeCounted(text); }
     void endLine() override { writeCounted(lineEnd); }
     int column() const override { return column_; }
-    void bell() override { streams_.write(bellByte); }  // takes no column
+    void bell() override { streams_.write(bellSequence); }  // takes no column
     void writeStandardOutput(std::string_view bytes) override { writeCounted(bytes); }
     void writeScreenDevice(std::string_view bytes) override { writeCounted(bytes); }
     void transcribe(std::string_view answer) override {

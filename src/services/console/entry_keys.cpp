@@ -5,7 +5,7 @@ namespace renumber {
 namespace {
 
 constexpr std::uint8_t typedByteForZero = 254;  // byte 0 of standard input types this
-constexpr std::uint8_t bellByte = 254;          // and this byte of standard input only rings
+constexpr std::uint8_t onlyRingingByte = 254;   // and this byte of standard input only rings
 constexpr std::uint8_t lineFeed = 10;           // ends an answer from standard input, as 13 does
 
 EntryAction actionForControl(std::uint8_t code) {
@@ -78,7 +78,7 @@ EntryKey entryKeyForByte(std::uint8_t byte) {
     if (byte == 0) {
         return {EntryAction::Type, typedByteForZero};
     }
-    if (byte == bellByte) {
+    if (byte == onlyRingingByte) {
         return {EntryAction::Bell};
     }
     if (byte == lineFeed) {

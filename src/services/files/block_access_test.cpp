@@ -71,5 +71,20 @@ TEST_F(LentBlocks, FileOfAFullBlockIsReadableToTheBlockEndAndNoFurther) {
     EXPECT_EQ(block.readable, diskBlockSize);
 }
 
+TEST_F(LentBlocks, BlockOfAClosedFileServesTheNextOpenWithNothingOfTheOldBytesReadable) {
+    const InputBlock first = openAndRead(fullLines(diskBlockSize, 'z'));
+    closeAllFiles(files);
+    fs.addFile("/work/NEXT.GPS", "B\r\n");
+    openForReading(files, oldFile, TextValue("NEXT.GPS"));
+    ASSERT_FALSE(atEndOfFile(files, oldFile));
+    const InputBlock next = lendInputBlock(files, oldFile);
+    EXPECT_EQ(next.bytes, first.bytes);  // the same block, taken again
+    EXPECT_EQ(next.fill, 3u);
+    EXPECT_EQ(next.readable, 3 + readMargin);
+    EXPECT_EQ(std::string(next.bytes + 3, readMargin), std::string(readMargin, '\0'));
+    EXPECT_EQ(readLine(files, oldFile).view(), "B");
+    EXPECT_TRUE(atEndOfFile(files, oldFile));
+}
+
 }  // namespace
 }  // namespace renumber::testing

@@ -74,6 +74,10 @@ struct FileTable {
     FileSystem& fileSystem;
     ConsoleDevices& devices;
     std::array<std::unique_ptr<OpenFile>, maxFileNumber + 1> files;  // index 0 is never used
+    /// The block of the file closed last, for the next open: a run opens each model file
+    /// once, but tests and fuzz targets open file after file, and under the sanitizers
+    /// taking a block of this size costs more than reading a small model.
+    std::unique_ptr<char[], BlockRelease> spareBlock;
 };
 
 }  // namespace renumber

@@ -24,12 +24,15 @@ FileName fileNameOf(FileTable& files, const TextValue& spec) {
     }
 }
 
-std::unique_ptr<OpenFile> newOpenFile(int fileNumber, Direction direction) {
+std::unique_ptr<OpenFile> newOpenFile(FileTable& files, int fileNumber, Direction direction) {
     try {
         auto file = std::make_unique<OpenFile>();
         // Not cleared: on a small model that would be most of the start-up. What a read leaves
         // unwritten is cleared as far as the block is lent to be read (see fetch).
-        file->block.reset(new (std::align_val_t{BlockRelease::blockAlignment}) char[diskBlockSize]);
+        file->block = files.spareBlock
+                          ? std::move(files.spareBlock)
+                          : std::unique_ptr<char[], BlockRelease>(
+                                new (std::align_val_t{BlockRelease::blockAlignment}) char[diskBlockSize]);
         file->blockCapacity = diskBlockSize;
         file->fileNumber = static_cast<std::uint8_t>(fileNumber);
         file->direction = direction;
@@ -74,7 +77,7 @@ void openFile(FileTable& files, int fileNumber, const TextValue& spec, Direction
     if (name.device != ReservedDevice::None) checkReservedDeviceDirection(name.device, direction);
     if (fileNumber < 1 || fileNumber > maxFileNumber) raiseRunError(ErrorCode::BadFileNameOrNumber);
     if (files.files[fileNumber]) raiseRunError(ErrorCode::FileAlreadyOpen);
-    std::unique_ptr<OpenFile> file = newOpenFile(fileNumber, direction);
+    std::unique_ptr<OpenFile> file = newOpenFile(files, fileNumber, direction);
     const bool writingNamedFile = direction == Direction::Writing && name.device == ReservedDevice::None;
     // What the name denotes before the open: the same-file test comes before anything is
     // opened, so nothing is created or changed, and only a file that was there is replaced.
@@ -127,6 +130,7 @@ void finishEveryFile(FileTable& files, Finish finish) {
         // The file stays in the table while it is finished, so a signal that stops this
         // leaves it to be finished again by the ending.
         finish(files, *slot);
+        files.spareBlock = std::move(slot->block);
         slot.reset();
     }
 }

@@ -9,7 +9,7 @@ namespace renumber {
 namespace {
 
 constexpr char escapeByte = '\x1b';
-constexpr char bellByte = '\x07';
+constexpr char stringEndBel = '\x07';  // ends a control string, as ST does
 constexpr std::size_t longestSequence = 32;  // a longer run is garbage, not a key
 
 // The modifier bits of xterm's parameter m = 1 + bits.
@@ -103,6 +103,27 @@ const SequenceEntry* findSequence(std::string_view sequence) {
     return nullptr;
 }
 
+// The key a cursor or editing key gives alone, by name rather than by the order of BaseKey:
+// a switch without a default, so the compiler names any key left out.
+KeyName plainKey(BaseKey key) {
+    switch (key) {
+    case BaseKey::Up: return KeyName::Up;
+    case BaseKey::Down: return KeyName::Down;
+    case BaseKey::Right: return KeyName::Right;
+    case BaseKey::Left: return KeyName::Left;
+    case BaseKey::Home: return KeyName::Home;
+    case BaseKey::End: return KeyName::End;
+    case BaseKey::Insert: return KeyName::Insert;
+    case BaseKey::Delete: return KeyName::Delete;
+    case BaseKey::PageUp: return KeyName::PageUp;
+    case BaseKey::PageDown: return KeyName::PageDown;
+    case BaseKey::Function:
+    case BaseKey::ShiftTab:
+    case BaseKey::Enter: break;  // resolveKey takes them before the modifiers
+    }
+    return KeyName::Ignored;
+}
+
 // What one key of the PC keyboard does with the modifiers held: the PC tells only some
 // Ctrl combinations apart, Shift leaves the cursor keys as they are, Alt gives nothing here.
 Key resolveKey(BaseKey key, std::uint8_t function, std::uint8_t modifiers) {
@@ -122,10 +143,7 @@ Key resolveKey(BaseKey key, std::uint8_t function, std::uint8_t modifiers) {
         return {KeyName::Ignored};
     }
     if (!ctrl) {
-        constexpr KeyName plain[] = {KeyName::Up, KeyName::Down, KeyName::Right, KeyName::Left,
-                                     KeyName::Home, KeyName::End, KeyName::Insert, KeyName::Delete,
-                                     KeyName::PageUp, KeyName::PageDown};
-        return {plain[static_cast<int>(key)]};
+        return {plainKey(key)};
     }
     switch (key) {
     case BaseKey::Left: return {KeyName::CtrlLeft};
@@ -394,7 +412,7 @@ struct StringStep {
 
 StringStep stringStepAt(std::string_view bytes, std::size_t at) {
     const unsigned char byte = byteAt(bytes, at);
-    if (byte == bellByte) {
+    if (byte == stringEndBel) {
         return {StringStep::End, 1};
     }
     if (byte == escapeByte) {
