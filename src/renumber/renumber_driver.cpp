@@ -4,6 +4,7 @@
 #include "renumber/pass/reminder_words.h"
 #include "services/console/console.h"
 #include "services/console/dialogue.h"
+#include "services/errors/signals.h"
 #include "services/files/model_files.h"
 
 namespace renumber {
@@ -52,6 +53,9 @@ void runRenumber(Console& console, FileTable& files, PassState& state) {
     printLine(console, emptyText);
 
     renumberModel(state, files);
+    // A signal that came as the old model ended (Ctrl+C kills the writer of a pipe too) stops
+    // the run before the new model takes the place of an existing one.
+    checkForSignal();
     closeAllFiles(files);
 
     printReport(console, state.reminders);
