@@ -44,6 +44,10 @@ TEST(BatchReport, EveryLineNumberIsWrittenWhateverTheStepsBetween) {
                                      100016ull, 9999999ull, 10000000ull, 18446744073709551615ull}) {
         lines.push_back(line);
     }
+    // Counted up one at a time into one more digit, and past the most digits counted up.
+    for (const std::uint64_t from : {9999990ull, 99999990ull}) {
+        for (std::uint64_t line = from; line <= from + 25; ++line) lines.push_back(line);
+    }
     MemoryStream stream;
     BatchReport report(stream, "OLD.GPS", "NEW.GPS");
     std::string expected;

@@ -104,7 +104,7 @@ private:
             options_.newSpec == standardStreamOperand ? standardOutputDevice : std::string_view(options_.newSpec);
         openForReading(files_, oldModelFile, specText(oldSpec));
         stage_ = Stage::OpeningNew;
-        openForWriting(files_, newModelFile, specText(newSpec));
+        openNewModel(specText(newSpec));
         state_.lineCounter = options_.start;
         state_.increment = options_.increment;
         if (!options_.quiet) state_.places = &report_;
@@ -119,6 +119,17 @@ private:
         closeAllFiles(files_);
         report_.droppedZeros(zeros);
         if (!options_.quiet) report_.closing(compatibilityReminder);
+    }
+
+    // The new model for standard output is written in blocks, as a file is; the devices take it
+    // only when standard output cannot be had as a handle of its own.
+    void openNewModel(const TextValue& spec) {
+        if (modelStream_) {
+            if (const FileHandle handle = duplicateStandardOutput(); handle >= 0) {
+                return openStandardOutputForWriting(files_, newModelFile, handle);
+            }
+        }
+        openForWriting(files_, newModelFile, spec);
     }
 
     // The file an error concerns. A failed write takes the new model out of the table; what

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/files/file_system.h"
+
 namespace renumber {
 
 /// Why a write failed.
@@ -30,6 +32,10 @@ enum class StandardStream { Output, Error };
 /// Standard output or standard error of this process. A signal that interrupts a write is
 /// checked for (checkForSignal) before the write is tried again.
 std::unique_ptr<OutputStream> openOutputStream(StandardStream stream);
+
+/// A handle of this process's own on standard output, for the file service to write the new
+/// model through in blocks; -1 when standard output is not open.
+FileHandle duplicateStandardOutput();
 
 /// Whether standard input is a terminal.
 bool standardInputIsTerminal();

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,10 @@ private:
 
 std::unique_ptr<OutputStream> openOutputStream(StandardStream stream) {
     return std::make_unique<DescriptorStream>(stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO);
+}
+
+FileHandle duplicateStandardOutput() {
+    return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
 }
 
 bool standardInputIsTerminal() {

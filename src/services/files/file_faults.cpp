@@ -63,6 +63,11 @@ ErrorCode transferFault(FileFault fault, const FaultSite& site) noexcept {
 }  // namespace
 
 ErrorCode errorForFault(FileFault fault, const FaultSite& site) noexcept {
+    if (site.standardOutput && site.step == FaultStep::Transferring) {
+        const bool full = fault == FileFault::NoSpace || fault == FileFault::QuotaExceeded ||
+                          fault == FileFault::FileTooLarge;
+        return full ? ErrorCode::DiskFull : ErrorCode::DeviceIOError;
+    }
     if (ErrorCode code{}; deviceFault(fault, site, code)) return code;
     switch (site.step) {
     case FaultStep::OpeningForReading: return openingFault(fault, false);

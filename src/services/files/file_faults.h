@@ -14,6 +14,7 @@ struct FaultSite {
     bool characterDevice = false;
     bool printer = false;   // a printer port: its "medium full" is paper run out
     bool writing = false;   // a write, cut or close rather than a read
+    bool standardOutput = false;  // a handle on it: a full medium or a failed stream, nothing else
 };
 
 /// The error code of `fault` (not None, not Interrupted) at `site`. NotFound while opening

@@ -53,6 +53,7 @@ struct OpenFile {
     std::string temporaryName;           // writing: the file written in place of `replacedName`
     std::string replacedName;            // writing: the existing file it replaces when complete
     bool truncatable = false;            // writing: an ordinary file, whose content can be cut
+    bool standardOutput = false;         // writing: a handle on the standard output, never cut
     bool atEnd = false;                  // reading: the end or the end-of-file mark was met
     std::uint64_t droppedZeros = 0;      // reading: bytes 0 left out of the lines so far
     std::unique_ptr<char[], BlockRelease> block;  // the block buffer, page-aligned

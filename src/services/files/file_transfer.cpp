@@ -41,7 +41,7 @@ bool sameFileIsOpen(const FileTable& files, const std::string& name, const FileS
 
 FaultSite transferSite(const OpenFile& file) {
     return FaultSite{FaultStep::Transferring, file.target == FileTarget::CharacterDevice, file.printer,
-                     file.direction == Direction::Writing};
+                     file.direction == Direction::Writing, file.standardOutput};
 }
 
 void closeAndRaise(FileTable& files, OpenFile& file, ErrorCode code) {

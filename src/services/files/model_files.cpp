@@ -95,6 +95,23 @@ void openFile(FileTable& files, int fileNumber, const TextValue& spec, Direction
     if (writingNamedFile) replaceWhenComplete(files, opened, before);
 }
 
+void openStandardOutput(FileTable& files, int fileNumber, FileHandle handle) {
+    std::unique_ptr<OpenFile> file;
+    try {
+        if (fileNumber < 1 || fileNumber > maxFileNumber) raiseRunError(ErrorCode::BadFileNameOrNumber);
+        if (files.files[fileNumber]) raiseRunError(ErrorCode::FileAlreadyOpen);
+        file = newOpenFile(files, fileNumber, Direction::Writing);
+    } catch (const RunError&) {
+        files.fileSystem.close(handle);
+        throw;
+    }
+    // Like a device it has no identity for the same-file test, and what it holds stays.
+    file->handle = handle;
+    file->cutPending = false;
+    file->standardOutput = true;
+    files.files[fileNumber] = std::move(file);
+}
+
 // Output still held is passed on first; a failure closes the file and takes it out. A complete
 // replacement then takes the name of the file it replaces.
 void finishFile(FileTable& files, OpenFile& file) {
@@ -143,6 +160,10 @@ void openForReading(FileTable& files, int fileNumber, const TextValue& spec, std
 
 void openForWriting(FileTable& files, int fileNumber, const TextValue& spec, std::source_location where) {
     reportedAt(where, [&] { openFile(files, fileNumber, spec, Direction::Writing); });
+}
+
+void openStandardOutputForWriting(FileTable& files, int fileNumber, FileHandle handle, std::source_location where) {
+    reportedAt(where, [&] { openStandardOutput(files, fileNumber, handle); });
 }
 
 void closeAllFiles(FileTable& files, std::source_location where) {

@@ -6,6 +6,7 @@
 
 #include <source_location>
 
+#include "services/files/file_system.h"
 #include "services/text/text_value.h"
 
 namespace renumber {
@@ -21,6 +22,12 @@ void openForReading(FileTable& files, int fileNumber, const TextValue& spec,
 /// block is passed on or at closing.
 void openForWriting(FileTable& files, int fileNumber, const TextValue& spec,
                     std::source_location where = std::source_location::current());
+/// Takes `handle`, a handle of its own on the standard output open for writing, as
+/// `fileNumber`: written in blocks as a disk file is, but never cut nor replaced, and closed at
+/// the end. Its faults are the stream's: a full medium is "Disk full", any other "Device I/O
+/// error". The handle is closed whatever fails.
+void openStandardOutputForWriting(FileTable& files, int fileNumber, FileHandle handle,
+                                  std::source_location where = std::source_location::current());
 /// Closes every open file, passing on pending output: the files are complete, and each new
 /// one takes the place of the file it replaces. A failure closes the file concerned (a
 /// replacement is then removed) and raises; calling again closes the rest.

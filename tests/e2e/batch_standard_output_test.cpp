@@ -1,0 +1,105 @@
+// The new model on standard output through the real binary, in blocks: the same bytes as the
+// new model file whatever standard output is, what it held before kept, and every way it
+// fails reported as the stream's.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "e2e/process_runner.h"
+
+namespace renumber::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path binary{RENUMBER_BINARY_PATH};
+const std::string compatibility = "Please Set the ZELTRAN Compatibility Setting.";
+
+// Over a megabyte of lines of many lengths, reminders among them, so the model takes several
+// blocks and lines fall across their ends.
+std::string largeModel() {
+    std::string model;
+    for (int i = 0; model.size() < 1200000; ++i) {
+        model += i % 7 == 0 ? "G FUNCTION RN1,D3\r\n" : i % 5 == 0 ? "TRANSFER .25,,AWAY\n" : "";
+        model += std::to_string(i) + " ADVANCE " + std::string(static_cast<std::size_t>(i % 90), 'X') + "\r\n";
+    }
+    return model;
+}
+
+// Runs `command` in `dir` through the shell, `renumber` standing for the binary; the shell's
+// status is written to "status".
+int runInShell(const fs::path& dir, const std::string& command) {
+    std::string line = "cd '" + dir.string() + "' && { ";
+    for (std::size_t at = 0; at < command.size();) {
+        const std::size_t word = command.find("renumber", at);
+        line += command.substr(at, word - at);
+        if (word == std::string::npos) break;
+        line += "'" + binary.string() + "'";
+        at = word + 8;
+    }
+    if (std::system((line + "; echo $? > status; }").c_str()) != 0) throw std::runtime_error("the shell failed");
+    return std::stoi(readFileBytes(dir / "status"));
+}
+
+struct OutputCase {
+    const char* name;
+    std::string command;  // the new model to "out" after what it held, the report to "err"
+    std::string before;   // what "out" holds before the run
+    std::string newSpec;  // as the report names it
+    friend void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.command; }
+};
+
+class StandardOutputModel : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(StandardOutputModel, IsTheNewModelFileByteForByte) {
+    const OutputCase& c = GetParam();
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", largeModel());
+    ASSERT_EQ(runInShell(dir.path(), "renumber -q OLD.GPS NEW.GPS"), 0);
+    writeFileBytes(dir.path() / "out", c.before);
+    EXPECT_EQ(runInShell(dir.path(), c.command), 0);
+    const std::string expected = c.before + readFileBytes(dir.path() / "NEW.GPS");
+    EXPECT_TRUE(readFileBytes(dir.path() / "out") == expected);
+    const std::string report = readFileBytes(dir.path() / "err");
+    const std::string closing = c.newSpec + ": " + compatibility + "\n";
+    ASSERT_GE(report.size(), closing.size());
+    EXPECT_EQ(report.substr(report.size() - closing.size()), closing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, StandardOutputModel,
+                         ::testing::Values(OutputCase{"File", "renumber OLD.GPS - > out 2> err", "", "-"},
+                                           OutputCase{"AppendedToFile", "renumber OLD.GPS - >> out 2> err", "earlier\n", "-"},
+                                           OutputCase{"Pipe", "renumber OLD.GPS - 2> err | cat > out", "", "-"},
+                                           OutputCase{"DeviceName", "renumber OLD.GPS CONS: > out 2> err", "", "CONS:"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    std::string command;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.command; }
+};
+
+class StandardOutputFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(StandardOutputFailure, IsADeviceErrorOfTheNewModel) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", largeModel());
+    EXPECT_EQ(runInShell(dir.path(), GetParam().command), 1);
+    EXPECT_EQ(readFileBytes(dir.path() / "err"), "renumber: -: Device I/O error\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StandardOutputFailure,
+    ::testing::Values(FailureCase{"ReaderGone", "{ renumber -q OLD.GPS - 2> err; echo $? > ran; } | head -c 1 > /dev/null; "
+                                              "(exit $(cat ran))"},
+                      FailureCase{"OpenForReadingOnly", "renumber -q OLD.GPS - 1< /dev/null 2> err"},
+                      FailureCase{"Closed", "renumber -q OLD.GPS - >&- 2> err"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace renumber::testing
