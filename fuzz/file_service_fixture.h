@@ -22,14 +22,28 @@ struct FileService {
     static constexpr const char* oldModelName = "/work/OLD.GPS";
     static constexpr const char* newModelName = "/work/NEW.GPS";
 
-    explicit FileService(std::string oldModel, std::size_t readLimit) {
+    /// `recordsTransfers` as the file system's: only a target that compares them needs them.
+    explicit FileService(std::string oldModel, std::size_t readLimit, bool recordsTransfers = false) {
         fileSystem.addFile(oldModelName, std::move(oldModel));
         fileSystem.readLimit = readLimit;
+        fileSystem.recordsTransfers = recordsTransfers;
+        files.spareBlocks = std::move(keptBlocks());
     }
+    // The blocks go on to the next input's file table: under the sanitizers, taking blocks
+    // of this size anew for every input cost more than the pass over most inputs.
+    ~FileService() { keptBlocks() = std::move(files.spareBlocks); }
+    FileService(const FileService&) = delete;
+    FileService& operator=(const FileService&) = delete;
 
     testing::FakeFileSystem fileSystem;
     DroppedDevices devices;
     FileTable files{fileSystem, devices};
+
+private:
+    static decltype(FileTable::spareBlocks)& keptBlocks() {
+        static decltype(FileTable::spareBlocks) blocks;
+        return blocks;
+    }
 };
 
 /// The most one read delivers: 1 to 64 bytes, so that line ends, end-of-file marks and zeros

@@ -50,12 +50,14 @@ struct Reading {
 };
 
 // Reads to the end as the pass does, alternating the two forms of the read and sometimes
-// asking the end test twice, which must consume nothing. A model of `size` bytes holds at most
-// that many lines and bytes, and one line more.
-Reading readEveryLine(FileTable& files, unsigned char style, std::size_t size) {
-    Reading reading;
-    reading.lines.bytes.reserve(size);
-    reading.lines.ends.reserve(size + 1);
+// asking the end test twice, which must consume nothing. `reading` is emptied first; its room
+// is kept from input to input, as taking room for the largest model anew for each one cost
+// more under the sanitizers than reading most models.
+void readEveryLine(FileTable& files, unsigned char style, Reading& reading) {
+    reading.lines.bytes.clear();
+    reading.lines.ends.clear();
+    reading.raised = false;
+    reading.code = {};
     TextValue reused;
     try {
         for (std::size_t n = 0; !atEndOfFile(files, oldModelFile); ++n) {
@@ -73,13 +75,27 @@ Reading readEveryLine(FileTable& files, unsigned char style, std::size_t size) {
         reading.raised = true;
         reading.code = error.code;
     }
-    return reading;
 }
 
-void checkLines(const Reading& reading, const std::vector<std::string>& expected) {
+// The lines of the model by the line rules, in the same form as the lines read, and whether
+// a line too long follows them; kept from input to input like the lines read.
+const Lines& expectedLines(std::string_view model, bool& endsInTooLongLine) {
+    static Lines expected;
+    expected.bytes.clear();
+    expected.ends.clear();
+    endsInTooLongLine = forEachModelLine(model, [&](std::string_view line) {
+        expected.add(line);
+        return true;
+    });
+    return expected;
+}
+
+void checkLines(const Reading& reading, const Lines& expected) {
     const Lines& lines = reading.lines;
     check(lines.size() == expected.size(), "a different number of lines was read");
-    for (std::size_t i = 0; i < expected.size(); ++i) {
+    // Line by line only to say where they differ.
+    const bool same = lines.bytes == expected.bytes && lines.ends == expected.ends;
+    for (std::size_t i = 0; !same && i < expected.size(); ++i) {
         check(lines[i] == expected[i], [&] {
             return "line " + std::to_string(i + 1) + " read as '" + showEscapes(lines[i]) + "', expected '" +
                    showEscapes(expected[i]) + "'";
@@ -100,11 +116,11 @@ void checkRereadWith(FileService& service, const Lines& lines, std::string_view 
     std::string model;
     model.reserve(lines.bytes.size() + lines.size() * lineEnd.size());
     for (std::size_t i = 0; i < lines.size(); ++i) (model += lines[i]) += lineEnd;
-    const std::size_t size = model.size();
     service.fileSystem.addFile("/work/LINES.GPS", std::move(model));
     service.fileSystem.readLimit = static_cast<std::size_t>(-1);
     openForReading(service.files, oldModelFile, TextValue("LINES.GPS"));
-    const Reading reading = readEveryLine(service.files, style, size);
+    static Reading reading;
+    readEveryLine(service.files, style, reading);
     check(!reading.raised, [&] { return "the lines written with '" + showEscapes(lineEnd) + "' raised an error"; });
     check(reading.lines.bytes == lines.bytes && reading.lines.ends == lines.ends, [&] {
         std::size_t i = 0;
@@ -133,14 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t readLimit = readLimitFrom(input.byte());
     const unsigned char style = input.byte();
     const std::string model = expandModel(input.rest());
-    const ModelLines expected = splitModel(model);
+    bool endsInTooLongLine = false;
+    const Lines& expected = expectedLines(model, endsInTooLongLine);
 
     FileService service(model, readLimit);
     openForReading(service.files, oldModelFile, TextValue("OLD.GPS"));
-    const Reading reading = readEveryLine(service.files, style, model.size());
+    static Reading reading;
+    readEveryLine(service.files, style, reading);
 
-    checkLines(reading, expected.lines);
-    if (expected.endsInTooLongLine) {
+    checkLines(reading, expected);
+    if (endsInTooLongLine) {
         check(reading.raised && reading.code == ErrorCode::IllegalFunctionCall,
               "a line longer than the longest did not raise \"Illegal function call\"");
     } else {

@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     closeAllFiles(service.files);
 
     const ExpectedPass expected = expectedPass(model, start, increment);
-    const std::string written = service.fileSystem.content(FileService::newModelName);
+    const std::string& written = service.fileSystem.content(FileService::newModelName);
     check(written == expected.output, [&] { return firstDifference(written, expected.output); });
     check(stopped == expected.stops, stopped ? "the pass stopped on a model it can renumber"
                                              : "the pass went on past a line it cannot handle");

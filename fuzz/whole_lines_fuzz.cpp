@@ -70,7 +70,7 @@ struct Outcome {
 template <typename Pass>
 Outcome renumberWith(const std::string& model, std::size_t readLimit, const Medium& medium, Number start,
                      Number increment, bool placesWanted, Pass pass) {
-    FileService service(model, readLimit);
+    FileService service(model, readLimit, true);
     service.fileSystem.writeLimit = medium.writeLimit;
     service.fileSystem.mediumRoom = medium.room;
     Outcome outcome;

@@ -67,7 +67,7 @@ bool FakeFileSystem::contains(const std::string& name) const {
     return nodes_.count(withoutTrailingSlash(name)) != 0;
 }
 
-std::string FakeFileSystem::content(const std::string& name) const {
+const std::string& FakeFileSystem::content(const std::string& name) const {
     return nodes_.at(withoutTrailingSlash(followed(name)))->content;
 }
 
@@ -183,7 +183,7 @@ FileFault FakeFileSystem::truncate(FileHandle handle) {
 
 TransferResult FakeFileSystem::readBlock(FileHandle handle, char* into, std::size_t capacity) {
     Handle* open = handleOf(handle);
-    readRequests.push_back(capacity);
+    if (recordsTransfers) readRequests.push_back(capacity);
     if (open->writing) return TransferResult{FileFault::Other, 0};
     if (const FileFault fault = injected(FakeCall::ReadBlock, open->name); fault != FileFault::None) {
         return TransferResult{fault, 0};
@@ -192,7 +192,7 @@ TransferResult FakeFileSystem::readBlock(FileHandle handle, char* into, std::siz
     if (node.kind == FileKind::Directory) return TransferResult{FileFault::IsDirectory, 0};
     // A device hands out its bytes once, to whichever reader asks first.
     std::size_t& offset = node.kind == FileKind::CharacterDevice ? node.delivered : open->offset;
-    const std::size_t count = std::min({capacity, readLimit, node.content.size() - std::min(offset, node.content.size())});
+    const std::size_t count = std::min(std::min(capacity, readLimit), node.content.size() - std::min(offset, node.content.size()));
     std::memcpy(into, node.content.data() + offset, count);
     offset += count;
     return TransferResult{FileFault::None, count};
@@ -200,12 +200,12 @@ TransferResult FakeFileSystem::readBlock(FileHandle handle, char* into, std::siz
 
 TransferResult FakeFileSystem::writeBlock(FileHandle handle, const char* bytes, std::size_t count) {
     Handle* open = handleOf(handle);
-    writeRequests.push_back(count);
+    if (recordsTransfers) writeRequests.push_back(count);
     if (!open->writing) return TransferResult{FileFault::Other, 0};
     if (const FileFault fault = injected(FakeCall::WriteBlock, open->name); fault != FileFault::None) {
         return TransferResult{fault, 0};
     }
-    const std::size_t taken = std::min({count, mediumRoom, writeLimit});
+    const std::size_t taken = std::min(std::min(count, mediumRoom), writeLimit);
     if (taken == 0) return TransferResult{FileFault::NoSpace, 0};
     mediumRoom -= taken;
     std::string& content = open->node->content;

@@ -50,8 +50,8 @@ public:
     std::vector<std::string> namesIn(const std::string& directory) const;
     bool contains(const std::string& name) const;
     /// The bytes of a file, or what has been written to a device; through a symbolic link, of
-    /// the file it leads to.
-    std::string content(const std::string& name) const;
+    /// the file it leads to; good until the file system changes.
+    const std::string& content(const std::string& name) const;
     /// Appends to a file behind the service's back.
     void appendContent(const std::string& name, const std::string& bytes);
 
@@ -74,6 +74,9 @@ public:
     /// Capacity asked for by each read, bytes offered by each write, and cuts made, in order.
     std::vector<std::size_t> readRequests;
     std::vector<std::size_t> writeRequests;
+    /// Off, the two records above stay empty, for callers that read a model a byte at a time
+    /// and never look at them.
+    bool recordsTransfers = true;
     int truncateCount = 0;
 
     OpenResult openExisting(const std::string& name) override;

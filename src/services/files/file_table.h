@@ -75,10 +75,11 @@ struct FileTable {
     FileSystem& fileSystem;
     ConsoleDevices& devices;
     std::array<std::unique_ptr<OpenFile>, maxFileNumber + 1> files;  // index 0 is never used
-    /// The block of the file closed last, for the next open: a run opens each model file
+    /// The blocks of the files closed last, for the next opens: a run opens each model file
     /// once, but tests and fuzz targets open file after file, and under the sanitizers
-    /// taking a block of this size costs more than reading a small model.
-    std::unique_ptr<char[], BlockRelease> spareBlock;
+    /// taking a block of this size costs more than reading a small model. Two, for the old
+    /// and the new model file.
+    std::array<std::unique_ptr<char[], BlockRelease>, 2> spareBlocks;
 };
 
 }  // namespace renumber

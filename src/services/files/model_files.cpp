@@ -29,10 +29,15 @@ std::unique_ptr<OpenFile> newOpenFile(FileTable& files, int fileNumber, Directio
         auto file = std::make_unique<OpenFile>();
         // Not cleared: on a small model that would be most of the start-up. What a read leaves
         // unwritten is cleared as far as the block is lent to be read (see fetch).
-        file->block = files.spareBlock
-                          ? std::move(files.spareBlock)
-                          : std::unique_ptr<char[], BlockRelease>(
-                                new (std::align_val_t{BlockRelease::blockAlignment}) char[diskBlockSize]);
+        for (auto& spare : files.spareBlocks) {
+            if (spare) {
+                file->block = std::move(spare);
+                break;
+            }
+        }
+        if (!file->block) {
+            file->block.reset(new (std::align_val_t{BlockRelease::blockAlignment}) char[diskBlockSize]);
+        }
         file->blockCapacity = diskBlockSize;
         file->fileNumber = static_cast<std::uint8_t>(fileNumber);
         file->direction = direction;
@@ -140,6 +145,16 @@ void abandonFile(FileTable& files, OpenFile& file) {
     finishFile(files, file);
 }
 
+// A block beyond the spares the table keeps is given back.
+void keepSpareBlock(FileTable& files, std::unique_ptr<char[], BlockRelease> block) {
+    for (auto& spare : files.spareBlocks) {
+        if (!spare) {
+            spare = std::move(block);
+            return;
+        }
+    }
+}
+
 template <typename Finish>
 void finishEveryFile(FileTable& files, Finish finish) {
     for (auto& slot : files.files) {
@@ -147,7 +162,7 @@ void finishEveryFile(FileTable& files, Finish finish) {
         // The file stays in the table while it is finished, so a signal that stops this
         // leaves it to be finished again by the ending.
         finish(files, *slot);
-        files.spareBlock = std::move(slot->block);
+        keepSpareBlock(files, std::move(slot->block));
         slot.reset();
     }
 }
