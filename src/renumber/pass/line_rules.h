@@ -4,6 +4,7 @@
 // read up to `reach` bytes past its end: the pass over whole lines reads the block around the
 // line, the line step a copy of its line padded with zeros.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -100,6 +101,33 @@ constexpr std::uint64_t maskOfBytes(std::size_t count) {
     return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
 }
 
+/// The row of the reminder word that a place may begin, told by its first byte, since no two
+/// words share one; reminderCount for a byte that begins none.
+inline constexpr std::array<std::uint8_t, 256> rowOfFirstByte = [] {
+    std::array<std::uint8_t, 256> rows{};
+    rows.fill(static_cast<std::uint8_t>(reminderCount));
+    for (std::size_t row = 0; row < reminderCount; ++row) {
+        rows[static_cast<unsigned char>(reminderWords[row].word.front())] = static_cast<std::uint8_t>(row);
+    }
+    return rows;
+}();
+
+/// A row's word as one load compares it: its bytes, the mask of those that count, and its
+/// size. The row after the last matches nothing.
+struct WordBytes {
+    std::uint64_t bytes = 1;
+    std::uint64_t mask = 0;
+    std::size_t size = 0;
+};
+inline constexpr std::array<WordBytes, reminderCount + 1> wordBytesOfRow = [] {
+    std::array<WordBytes, reminderCount + 1> rows{};
+    for (std::size_t row = 0; row < reminderCount; ++row) {
+        const std::string_view word = reminderWords[row].word;
+        rows[row] = {bytesOf(word), maskOfBytes(word.size()), word.size()};
+    }
+    return rows;
+}();
+
 namespace detail {
 
 // Calls each.template operator()<row>() for every row of the table, each row a constant.
@@ -129,21 +157,21 @@ template <bool oneWindow, std::size_t row>
 
 }  // namespace detail
 
-/// Notes which reminder words stand at `at`, where the classifier saw the first two bytes of
-/// one, before `end`. No branch decides which: what a line holds is anyone's guess. The 8
-/// bytes at `at` may be read.
+/// Notes the reminder word that stands at `at`, where the classifier saw the first two bytes of
+/// one, before `end`: the first byte tells which it may be, and one compare whether it is. No
+/// branch decides which: what a line holds is anyone's guess. The 8 bytes at `at` may be read.
 [[gnu::always_inline]] inline void noteWordsAt(const char* at, const char* end, WordsFound& found) {
     std::uint64_t bytes;
     std::memcpy(&bytes, at, sizeof bytes);
+    const std::size_t row = rowOfFirstByte[static_cast<unsigned char>(bytes)];
+    const WordBytes& word = wordBytesOfRow[row];
     const auto room = static_cast<std::size_t>(end - at);
-    detail::forEachRow([&]<std::size_t row>() {
-        constexpr std::string_view word = reminderWords[row].word;
-        const unsigned first = (found.words >> row & 1u) ^ 1u;
-        const unsigned here = unsigned{room >= word.size()} &
-                              unsigned{(bytes & maskOfBytes(word.size())) == bytesOf(word)} & first;
-        found.at[row] = here != 0 ? at : found.at[row];
-        found.words |= here << row;
-    });
+    const unsigned first = (found.words >> row & 1u) ^ 1u;
+    const unsigned here = unsigned{room >= word.size} & unsigned{(bytes & word.mask) == word.bytes} & first;
+    // A place that begins no word writes the last row's place back as it was.
+    const std::size_t slot = std::min(row, reminderCount - 1);
+    found.at[slot] = here != 0 ? at : found.at[slot];
+    found.words |= here << row;
 }
 
 /// The words found in a statement's rest, from `rest` to `end`, at the places the classifier
