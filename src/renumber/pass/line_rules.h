@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -130,6 +131,15 @@ inline constexpr std::array<WordBytes, reminderCount + 1> wordBytesOfRow = [] {
 
 namespace detail {
 
+// The rows whose word alone meets the condition, a bit for each.
+inline constexpr unsigned wordAloneRows = [] {
+    unsigned rows = 0;
+    for (std::size_t row = 0; row < reminderCount; ++row) {
+        if (reminderWords[row].followUpFrom == FollowUpFrom::None) rows |= 1u << row;
+    }
+    return rows;
+}();
+
 // Calls each.template operator()<row>() for every row of the table, each row a constant.
 template <typename Each>
 [[gnu::always_inline]] inline void forEachRow(Each&& each) {
@@ -193,13 +203,12 @@ inline WordsFound wordsIn(const char* rest, const char* end) {
 template <bool oneWindow>
 [[gnu::always_inline]] inline ReminderFlags remindersMet(const WordsFound& found, const char* rest, const char* end,
                                                          std::size_t numberSize) {
-    ReminderFlags met;
+    // The words that meet their conditions alone, all at once; then a search for each other one.
+    ReminderFlags met{std::bitset<reminderCount>(found.words & detail::wordAloneRows)};
     detail::forEachRow([&]<std::size_t row>() {
         constexpr ReminderWord reminder = reminderWords[row];
-        if ((found.words >> row & 1u) == 0) return;
-        if constexpr (reminder.followUpFrom == FollowUpFrom::None) {
-            met.add(row);
-        } else {
+        if constexpr (reminder.followUpFrom != FollowUpFrom::None) {
+            if ((found.words >> row & 1u) == 0) return;
             const char* from = found.at[row];
             if constexpr (reminder.followUpFrom == FollowUpFrom::Position) {
                 // Positions count from 1 on the rewritten line, whose rest starts after the number.
