@@ -148,20 +148,23 @@ template <typename Each>
     }(std::make_index_sequence<reminderCount>{});
 }
 
-// Whether `text`, of one or two bytes, begins from `from` to before `end`: in one window when
-// `oneWindow` (the text of a short line), or window by window.
+// Whether `text`, of one or two bytes, begins from `from` to before `end`: within the 64
+// places from `from` when `oneWindow` (the text of a short line), sixteen at a time as far as
+// the places go, since what follows a word mostly lies in the first sixteen; otherwise window
+// by window of 64.
 template <bool oneWindow, std::size_t row>
 [[gnu::always_inline]] inline bool followUpBetween(const char* from, const char* end) {
     constexpr std::string_view text = reminderWords[row].followUp;
     static_assert(text.size() == 1 || text.size() == 2);
-    do {
-        const std::ptrdiff_t places = end - from - static_cast<std::ptrdiff_t>(text.size() - 1);
-        if (places <= 0) return false;
-        const std::uint64_t found = text.size() == 1 ? byte_classes::placesOf(from, text[0])
-                                                     : byte_classes::pairPlacesOf(from, text[0], text[text.size() - 1]);
-        if ((found & placesBefore(static_cast<std::size_t>(places))) != 0) return true;
-        from += 64;
-    } while (!oneWindow);
+    constexpr unsigned window = oneWindow ? 16 : 64;
+    const std::ptrdiff_t places = end - from - static_cast<std::ptrdiff_t>(text.size() - 1);
+    const std::ptrdiff_t searched = oneWindow ? std::min<std::ptrdiff_t>(places, 64) : places;
+    for (std::ptrdiff_t at = 0; at < searched; at += window) {
+        const std::uint64_t found = text.size() == 1
+                                        ? byte_classes::placesOf<window>(from + at, text[0])
+                                        : byte_classes::pairPlacesOf<window>(from + at, text[0], text[text.size() - 1]);
+        if ((found & placesBefore(static_cast<std::size_t>(places - at))) != 0) return true;
+    }
     return false;
 }
 
