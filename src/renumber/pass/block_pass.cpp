@@ -40,17 +40,6 @@ constexpr std::size_t shortLineReach = line_rules::reach;
 // The first stretch of a block scanned in a call; see renumberWholeLines.
 constexpr std::size_t firstStretch = 1024;
 
-// The row of the reminder word that a place marked by the scan may begin, from its first
-// byte; reminderCount for a byte that begins none.
-constexpr std::array<std::uint8_t, 256> rowOfFirstByte = [] {
-    std::array<std::uint8_t, 256> rows{};
-    rows.fill(static_cast<std::uint8_t>(reminderCount));
-    for (std::size_t row = 0; row < reminderCount; ++row) {
-        rows[static_cast<unsigned char>(reminderWords[row].word.front())] = static_cast<std::uint8_t>(row);
-    }
-    return rows;
-}();
-
 [[gnu::always_inline]] inline std::uint64_t load64(const char* at) {
     std::uint64_t bytes;
     std::memcpy(&bytes, at, sizeof bytes);
@@ -249,7 +238,7 @@ private:
     // is set already, and then there is nothing to search for, unless more places follow.
     bool worthASearch(std::size_t start, std::uint64_t starts) const {
         const std::uint64_t bytes = load64(in_ + start + static_cast<std::size_t>(std::countr_zero(starts | std::uint64_t{1} << 63)));
-        const WordSought& word = sought_[rowOfFirstByte[static_cast<unsigned char>(bytes)]];
+        const WordSought& word = sought_[line_rules::rowOfFirstByte[static_cast<unsigned char>(bytes)]];
         return ((bytes & word.mask) == word.bytes) | ((starts & (starts - 1)) != 0);
     }
 

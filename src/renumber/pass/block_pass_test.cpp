@@ -204,6 +204,13 @@ TEST(WholeLines, SetEachFlagForTheLineThatHoldsItsWord) {
             expectSameAsLineStep(line + " from " + std::to_string(start), line + "\r\n1,2\r\n SEIZE\r\n", start, 1);
         }
     }
+    // What must follow a word, on either side of each end of the sixteen places a short line's
+    // search looks at a time; after a first line, which the line step takes.
+    for (const std::size_t gap : {14, 15, 16, 17, 30, 31, 32, 33, 45}) {
+        for (const std::string& line : {"TRANSFER" + std::string(gap, 'X') + ".", "FUNCTION" + std::string(gap, 'X') + "RN"}) {
+            expectSameAsLineStep(line, "10 SEIZE A\r\n" + line + "\r\n1,2\r\n", 10, 10);
+        }
+    }
 }
 
 TEST(WholeLines, FillTheOutputBlocksAsTheLineStepDoes) {

@@ -81,34 +81,12 @@ void classifyWordsWith(const char* at, std::size_t words, std::uint64_t* lineByt
 // Thirty-two bytes at a time where the processor has the instructions for it, each class
 // looked up by a byte shuffle of a table of sixteen instead of compared value by value.
 //
-// Line bytes by their low four bits (a byte with its top bit set looks up 0): the entry is the
-// line byte itself, so a byte is one exactly when it equals the entry it looks up; the other
-// entries hold a byte of other low bits, which equals no byte that looks it up. A line byte
-// whose low bits another has taken is compared apart.
-struct LineByteTable {
-    std::array<char, 16> entries{};
-    std::array<char, lineBytes.size()> apart{};
-    std::size_t apartCount = 0;
-};
-constexpr LineByteTable lineByteTable = [] {
-    LineByteTable table;
-    std::array<bool, 16> taken{};
-    for (unsigned i = 0; i < 16; ++i) table.entries[i] = static_cast<char>(i ^ 1u);
-    for (const char lineByte : lineBytes) {
-        const unsigned low = static_cast<unsigned char>(lineByte) & 15u;
-        if (taken[low]) {
-            table.apart[table.apartCount++] = lineByte;
-        } else {
-            taken[low] = true;
-            table.entries[low] = lineByte;
-        }
-    }
-    return table;
-}();
-
-// The reminder words' first bytes by an index folded from a byte's bits, ((b >> s) ^ b) & 15,
-// for the first fold `s` under which the first bytes fall apart; the entry is the first byte,
-// and beside it the byte that must follow it. The other entries hold a byte of another index.
+// Both classes are looked up by one index folded from a byte's bits, ((b >> s) ^ b) & 15, for
+// the first fold `s` under which the reminder words' first bytes fall apart. The line bytes'
+// table holds each line byte at its index, so a byte is one exactly when it equals the entry
+// it looks up; a line byte whose index another has taken is compared apart. The words' table
+// holds each first byte at its index, and beside it the byte that must follow it. Every other
+// entry holds a byte of another index, which equals no byte that looks it up.
 constexpr unsigned foldedIndex(unsigned char byte, unsigned fold) {
     return ((byte >> fold) ^ byte) & 15u;
 }
@@ -127,18 +105,41 @@ constexpr unsigned wordFold = [] {
 }();
 static_assert(wordFold != 0, "the first bytes of the reminder words must fall apart under one of the folds");
 
+// A byte whose index is not `index`.
+constexpr char otherThanIndex(unsigned index) {
+    unsigned other = 0;
+    while (foldedIndex(static_cast<unsigned char>(other), wordFold) == index) ++other;
+    return static_cast<char>(other);
+}
+
+struct LineByteTable {
+    std::array<char, 16> entries{};
+    std::array<char, lineBytes.size()> apart{};
+    std::size_t apartCount = 0;
+};
+constexpr LineByteTable lineByteTable = [] {
+    LineByteTable table;
+    std::array<bool, 16> taken{};
+    for (unsigned i = 0; i < 16; ++i) table.entries[i] = otherThanIndex(i);
+    for (const char lineByte : lineBytes) {
+        const unsigned index = foldedIndex(static_cast<unsigned char>(lineByte), wordFold);
+        if (taken[index]) {
+            table.apart[table.apartCount++] = lineByte;
+        } else {
+            taken[index] = true;
+            table.entries[index] = lineByte;
+        }
+    }
+    return table;
+}();
+
 struct WordTables {
     std::array<char, 16> first{};
     std::array<char, 16> second{};
 };
 constexpr WordTables wordTables = [] {
     WordTables tables;
-    for (unsigned i = 0; i < 16; ++i) {
-        // A byte whose index is not i: it equals no byte that looks it up.
-        unsigned other = 0;
-        while (foldedIndex(static_cast<unsigned char>(other), wordFold) == i) ++other;
-        tables.first[i] = static_cast<char>(other);
-    }
+    for (unsigned i = 0; i < 16; ++i) tables.first[i] = otherThanIndex(i);
     for (const ReminderWord& reminder : reminderWords) {
         const unsigned index = foldedIndex(static_cast<unsigned char>(reminder.word[0]), wordFold);
         tables.first[index] = reminder.word[0];
@@ -165,12 +166,12 @@ struct Avx2Tables {
     for (std::size_t i = 0; i < wordBytes; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i + 1));
-        __m256i ends = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(t.lineEntries, a), a);
+        // The shift of sixteen-bit lanes moves a byte's neighbour only into bits the index drops.
+        const __m256i index = _mm256_and_si256(_mm256_xor_si256(a, _mm256_srli_epi16(a, wordFold)), t.lowBits);
+        __m256i ends = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(t.lineEntries, index), a);
         for (std::size_t k = 0; k < lineByteTable.apartCount; ++k) {
             ends = _mm256_or_si256(ends, _mm256_cmpeq_epi8(a, _mm256_set1_epi8(lineByteTable.apart[k])));
         }
-        // The shift of sixteen-bit lanes moves a byte's neighbour only into bits the index drops.
-        const __m256i index = _mm256_and_si256(_mm256_xor_si256(a, _mm256_srli_epi16(a, wordFold)), t.lowBits);
         const __m256i starts = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(t.firsts, index), a),
                                                 _mm256_cmpeq_epi8(_mm256_shuffle_epi8(t.seconds, index), b));
         found.lineBytes |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(ends))} << i;

@@ -79,15 +79,18 @@ inline std::uint64_t keywordBytes(const char* at) {
     return found;
 }
 
+// Where `c` stands, or the pair `first` `second` begins, among the `places` from `at`.
+template <unsigned places = 64>
 inline std::uint64_t placesOf(const char* at, char c) {
     std::uint64_t found = 0;
-    for (unsigned i = 0; i < 64; ++i) found |= std::uint64_t{at[i] == c} << i;
+    for (unsigned i = 0; i < places; ++i) found |= std::uint64_t{at[i] == c} << i;
     return found;
 }
 
+template <unsigned places = 64>
 inline std::uint64_t pairPlacesOf(const char* at, char first, char second) {
     std::uint64_t found = 0;
-    for (unsigned i = 0; i < 64; ++i) found |= std::uint64_t{at[i] == first && at[i + 1] == second} << i;
+    for (unsigned i = 0; i < places; ++i) found |= std::uint64_t{at[i] == first && at[i + 1] == second} << i;
     return found;
 }
 
@@ -113,11 +116,13 @@ namespace sse2 {
     return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-128 - low))),
                           _mm_set1_epi8(static_cast<char>(-128 + count)));
 }
-// Bit i for each of the 64 bytes from `at` that `classify` (sixteen at a time) marks.
-template <typename Classify>
+// Bit i for each of the `count` bytes from `at` (64 unless told, a multiple of sixteen) that
+// `classify` (sixteen at a time) marks.
+template <unsigned count = 64, typename Classify>
 [[gnu::always_inline]] inline std::uint64_t places64(const char* at, Classify classify) {
+    static_assert(count % 16 == 0 && count <= 64);
     std::uint64_t places = 0;
-    for (unsigned i = 0; i < 64; i += 16) places |= maskOf(classify(at + i)) << i;
+    for (unsigned i = 0; i < count; i += 16) places |= maskOf(classify(at + i)) << i;
     return places;
 }
 
@@ -140,12 +145,14 @@ template <typename Classify>
     });
 }
 
+template <unsigned places = 64>
 [[gnu::always_inline]] inline std::uint64_t placesOf(const char* at, char c) {
-    return places64(at, [c](const char* p) { return equal(load(p), c); });
+    return places64<places>(at, [c](const char* p) { return equal(load(p), c); });
 }
 
+template <unsigned places = 64>
 [[gnu::always_inline]] inline std::uint64_t pairPlacesOf(const char* at, char first, char second) {
-    return places64(at, [=](const char* p) { return _mm_and_si128(equal(load(p), first), equal(load(p + 1), second)); });
+    return places64<places>(at, [=](const char* p) { return _mm_and_si128(equal(load(p), first), equal(load(p + 1), second)); });
 }
 
 BlockWord blockWord(const char* at);

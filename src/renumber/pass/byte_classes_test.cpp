@@ -44,6 +44,8 @@ TEST(ByteClasses, TheVectorFormsGiveWhatTheScalarFormGives) {
             ASSERT_EQ(sse2::keywordBytes(p), scalar::keywordBytes(p));
             ASSERT_EQ(sse2::placesOf(p, '.'), scalar::placesOf(p, '.'));
             ASSERT_EQ(sse2::pairPlacesOf(p, 'R', 'N'), scalar::pairPlacesOf(p, 'R', 'N'));
+            ASSERT_EQ(sse2::placesOf<16>(p, '.'), scalar::placesOf<16>(p, '.'));
+            ASSERT_EQ(sse2::pairPlacesOf<16>(p, 'R', 'N'), scalar::pairPlacesOf<16>(p, 'R', 'N'));
             for (const Form form : {Form::Sse2, Form::Avx2}) {
                 if (!processorHas(form)) continue;
                 ASSERT_EQ(classifyWord(form, p).lineBytes, scalar::blockWord(p).lineBytes) << static_cast<int>(form);
@@ -83,6 +85,9 @@ TEST(ByteClasses, TheScalarFormMarksEachClass) {
     EXPECT_EQ(scalar::keywordBytes(bytes.data()) & 0x3FFF, (0b11u << 5) | (0b11u << 7) | (0b11u << 12));
     EXPECT_EQ(scalar::placesOf(bytes.data(), '.'), 1u << 2);
     EXPECT_EQ(scalar::pairPlacesOf(bytes.data(), 'R', 'N'), 1u << 12);
+    // Sixteen places see the "RN" at 12 and the first two of the 48 "x" from 14, no more.
+    EXPECT_EQ(scalar::pairPlacesOf<16>(bytes.data(), 'R', 'N'), 1u << 12);
+    EXPECT_EQ(scalar::placesOf<16>(bytes.data(), 'x'), 0xC000u);
     const BlockWord word = scalar::blockWord(bytes.data());
     EXPECT_EQ(word.lineBytes, 1u << 11);
     EXPECT_EQ(word.wordStarts, std::uint64_t{1} << 62);  // "RM", the first bytes of "RMULT"

@@ -67,7 +67,9 @@ bool CounterText::tryDecimal(Number counter) {
     decimal_ = decimalIncrement_ && !isNegativeZero(counter) && wholeBelowLimit(counter, value_);
     growing_ = decimal_ && (value_ == 0 || step_ == 0 || (value_ > 0) == (step_ > 0));
     stepsLeft_ = 0;
+    stretchSteps_ = 0;
     sevenPlaces_ = false;
+    plainGrowing_ = false;
     if (!decimal_) return false;
     digits_ = digitWord(magnitudeOf(value_));
     writeDecimalText();
@@ -83,6 +85,8 @@ std::optional<CounterText> CounterText::advancedSlowly(CounterText counter) {
 }
 
 bool CounterText::advanceSlowly() {
+    value_ = currentValue();
+    stretchSteps_ = stepsLeft_;
     if (sevenPlaces_) {
         digits_ = digitWord(magnitudeOf(value_));
         sevenPlaces_ = false;
@@ -120,9 +124,16 @@ void CounterText::advanceDecimally() {
     planStretch();
 }
 
-// How many steps from here keep every sum exact and every text in its present form and number
-// of digits: up to the next power of ten, and from 2^24 on within the present binary range.
 void CounterText::planStretch() noexcept {
+    stepsLeft_ = stepsInStretch();
+    stretchSteps_ = stepsLeft_;
+    plainGrowing_ = growing_ && !exponentForm_;
+}
+
+// Sets the forms of the stretch's texts, and gives back how many steps from here keep every
+// sum exact and every text in its present form and number of digits: up to the next power of
+// ten, and from 2^24 on within the present binary range.
+std::uint64_t CounterText::stepsInStretch() noexcept {
     const std::int64_t magnitude = magnitudeOf(value_);
     const std::int64_t step = magnitudeOf(step_);
     const int count = digit_words::count(digits_);
@@ -132,28 +143,23 @@ void CounterText::planStretch() noexcept {
     stepTens_ = stepDigits_ >> 8;
     plainShift_ = 8 * (8 - count);
     plainMask_ = (digit_words::zeroCharacters >> plainShift_) | (count < 8 ? std::uint64_t{' '} << (8 * count) : 0);
-    stepsLeft_ = 0;
-    if (step == 0) {
-        stepsLeft_ = ~std::uint64_t{0};  // the counter stays, and so does its text
-        return;
-    }
+    if (step == 0) return ~std::uint64_t{0};  // the counter stays, and so does its text
     if (growing_) {
         std::int64_t highest = powerOfTen(count) - 1;
         if (magnitude < exactLimit) {
             highest = std::min(highest, exactLimit);
         } else {
             // Within the binary range from 2^24 on, the singles are multiples of one spacing.
-            if (step % spacingAt(magnitude) != 0) return;
+            if (step % spacingAt(magnitude) != 0) return 0;
             highest = std::min(highest, (std::int64_t{2} << (std::bit_width(static_cast<std::uint64_t>(magnitude)) - 1)) - 1);
         }
-        if (highest > magnitude) stepsLeft_ = static_cast<std::uint64_t>((highest - magnitude) / step);
-    } else {
-        // Towards zero the singles only lie closer together, so the first step decides, and
-        // the digits set the end.
-        if (magnitude > exactLimit && step % spacingAt(magnitude) != 0) return;
-        const std::int64_t lowest = count == 1 ? 0 : powerOfTen(count - 1);
-        stepsLeft_ = static_cast<std::uint64_t>((magnitude - lowest) / step);
+        return highest > magnitude ? static_cast<std::uint64_t>((highest - magnitude) / step) : 0;
     }
+    // Towards zero the singles only lie closer together, so the first step decides, and the
+    // digits set the end.
+    if (magnitude > exactLimit && step % spacingAt(magnitude) != 0) return 0;
+    const std::int64_t lowest = count == 1 ? 0 : powerOfTen(count - 1);
+    return static_cast<std::uint64_t>((magnitude - lowest) / step);
 }
 
 void CounterText::writeDecimalText() noexcept {

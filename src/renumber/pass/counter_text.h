@@ -67,7 +67,12 @@ public:
         // with the same number of digits in the same form.
         if (stepsLeft_ != 0) {
             --stepsLeft_;
-            value_ += step_;
+            if (plainGrowing_) {
+                // The usual stretch, tested first and alone: plain digits, away from zero.
+                digits_ = digit_words::add(digits_, stepDigits_);
+                writePlainText();
+                return true;
+            }
             if (sevenPlaces_) {
                 // A step of whole tens leaves the last digit, and so the rounding, as it is: the
                 // seven digits shown move by the tens of the step.
@@ -79,10 +84,7 @@ public:
             if (exponentForm_) {
                 writeExponentText(roundedToSeven(digits_));
             } else {
-                // The digits highest first, moved to the front of the word, then the '0's and
-                // the blank, which stay where they are for the whole stretch.
-                const std::uint64_t text = (__builtin_bswap64(digits_) >> plainShift_) | plainMask_;
-                std::memcpy(text_, &text, sizeof text);
+                writePlainText();
             }
             return true;
         }
@@ -93,7 +95,7 @@ public:
         return true;
     }
 
-    Number value() const noexcept { return decimal_ ? static_cast<Number>(value_) : number_; }
+    Number value() const noexcept { return decimal_ ? static_cast<Number>(currentValue()) : number_; }
     Number increment() const noexcept { return increment_; }
 
 private:
@@ -102,8 +104,24 @@ private:
     bool advanceSlowly();
     void advanceDecimally();
     void planStretch() noexcept;
+    std::uint64_t stepsInStretch() noexcept;
     void writeDecimalText() noexcept;
     void writeNumberText();
+
+    // The counter kept in decimal, from where its stretch began and the steps taken since: the
+    // steps within a stretch leave value_ as it was. Unsigned, as the steps of a zero step
+    // may count past any whole number.
+    std::int64_t currentValue() const noexcept {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(value_) +
+                                         static_cast<std::uint64_t>(step_) * (stretchSteps_ - stepsLeft_));
+    }
+
+    // The digits highest first, moved to the front of the word, then the '0's and the blank,
+    // which stay where they are for the whole stretch.
+    void writePlainText() noexcept {
+        const std::uint64_t text = (__builtin_bswap64(digits_) >> plainShift_) | plainMask_;
+        std::memcpy(text_, &text, sizeof text);
+    }
 
     // One step of the digits, away from zero or towards it. A branch, not a choice between
     // both: the direction holds for a whole stretch.
@@ -141,12 +159,14 @@ private:
     bool growing_ = false;          // each step takes the counter away from zero
     bool exponentForm_ = false;     // the stretch's texts have eight digits
     bool sevenPlaces_ = false;      // and its steps are whole tens: digits_ waits, sevenShown_ moves
+    bool plainGrowing_ = false;     // the stretch's texts are plain and each step is away from zero
     Number number_ = 0;             // the counter, when it is not kept in decimal
-    std::int64_t value_ = 0;        // the counter, when it is
+    std::int64_t value_ = 0;        // the counter, when it is, as its stretch began
     std::int64_t step_ = 0;         // the increment as a whole number, when it is one
     std::uint64_t digits_ = 0;      // the digits of |value_|
     std::uint64_t stepDigits_ = 0;  // the digits of |step_|
     std::uint64_t stepsLeft_ = 0;   // steps the stretch still holds
+    std::uint64_t stretchSteps_ = 0;  // and held when it began
     std::uint64_t sevenShown_ = 0;  // the seven digits the exponent form shows
     std::uint64_t stepTens_ = 0;    // the digits of |step_| / 10
     int plainShift_ = 0;            // for the plain form: 8 times the digits fewer than eight

@@ -4,8 +4,10 @@
 // read up to `reach` bytes past its end: the pass over whole lines reads the block around the
 // line, the line step a copy of its line padded with zeros.
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -100,7 +102,43 @@ constexpr std::uint64_t maskOfBytes(std::size_t count) {
     return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
 }
 
+/// The row of the reminder word that a place may begin, told by its first byte, since no two
+/// words share one; reminderCount for a byte that begins none.
+inline constexpr std::array<std::uint8_t, 256> rowOfFirstByte = [] {
+    std::array<std::uint8_t, 256> rows{};
+    rows.fill(static_cast<std::uint8_t>(reminderCount));
+    for (std::size_t row = 0; row < reminderCount; ++row) {
+        rows[static_cast<unsigned char>(reminderWords[row].word.front())] = static_cast<std::uint8_t>(row);
+    }
+    return rows;
+}();
+
+/// A row's word as one load compares it: its bytes, the mask of those that count, and its
+/// size. The row after the last matches nothing.
+struct WordBytes {
+    std::uint64_t bytes = 1;
+    std::uint64_t mask = 0;
+    std::size_t size = 0;
+};
+inline constexpr std::array<WordBytes, reminderCount + 1> wordBytesOfRow = [] {
+    std::array<WordBytes, reminderCount + 1> rows{};
+    for (std::size_t row = 0; row < reminderCount; ++row) {
+        const std::string_view word = reminderWords[row].word;
+        rows[row] = {bytesOf(word), maskOfBytes(word.size()), word.size()};
+    }
+    return rows;
+}();
+
 namespace detail {
+
+// The rows whose word alone meets the condition, a bit for each.
+inline constexpr unsigned wordAloneRows = [] {
+    unsigned rows = 0;
+    for (std::size_t row = 0; row < reminderCount; ++row) {
+        if (reminderWords[row].followUpFrom == FollowUpFrom::None) rows |= 1u << row;
+    }
+    return rows;
+}();
 
 // Calls each.template operator()<row>() for every row of the table, each row a constant.
 template <typename Each>
@@ -110,40 +148,43 @@ template <typename Each>
     }(std::make_index_sequence<reminderCount>{});
 }
 
-// Whether `text`, of one or two bytes, begins from `from` to before `end`: in one window when
-// `oneWindow` (the text of a short line), or window by window.
+// Whether `text`, of one or two bytes, begins from `from` to before `end`: within the 64
+// places from `from` when `oneWindow` (the text of a short line), sixteen at a time as far as
+// the places go, since what follows a word mostly lies in the first sixteen; otherwise window
+// by window of 64.
 template <bool oneWindow, std::size_t row>
 [[gnu::always_inline]] inline bool followUpBetween(const char* from, const char* end) {
     constexpr std::string_view text = reminderWords[row].followUp;
     static_assert(text.size() == 1 || text.size() == 2);
-    do {
-        const std::ptrdiff_t places = end - from - static_cast<std::ptrdiff_t>(text.size() - 1);
-        if (places <= 0) return false;
-        const std::uint64_t found = text.size() == 1 ? byte_classes::placesOf(from, text[0])
-                                                     : byte_classes::pairPlacesOf(from, text[0], text[text.size() - 1]);
-        if ((found & placesBefore(static_cast<std::size_t>(places))) != 0) return true;
-        from += 64;
-    } while (!oneWindow);
+    constexpr unsigned window = oneWindow ? 16 : 64;
+    const std::ptrdiff_t places = end - from - static_cast<std::ptrdiff_t>(text.size() - 1);
+    const std::ptrdiff_t searched = oneWindow ? std::min<std::ptrdiff_t>(places, 64) : places;
+    for (std::ptrdiff_t at = 0; at < searched; at += window) {
+        const std::uint64_t found = text.size() == 1
+                                        ? byte_classes::placesOf<window>(from + at, text[0])
+                                        : byte_classes::pairPlacesOf<window>(from + at, text[0], text[text.size() - 1]);
+        if ((found & placesBefore(static_cast<std::size_t>(places - at))) != 0) return true;
+    }
     return false;
 }
 
 }  // namespace detail
 
-/// Notes which reminder words stand at `at`, where the classifier saw the first two bytes of
-/// one, before `end`. No branch decides which: what a line holds is anyone's guess. The 8
-/// bytes at `at` may be read.
+/// Notes the reminder word that stands at `at`, where the classifier saw the first two bytes of
+/// one, before `end`: the first byte tells which it may be, and one compare whether it is. No
+/// branch decides which: what a line holds is anyone's guess. The 8 bytes at `at` may be read.
 [[gnu::always_inline]] inline void noteWordsAt(const char* at, const char* end, WordsFound& found) {
     std::uint64_t bytes;
     std::memcpy(&bytes, at, sizeof bytes);
+    const std::size_t row = rowOfFirstByte[static_cast<unsigned char>(bytes)];
+    const WordBytes& word = wordBytesOfRow[row];
     const auto room = static_cast<std::size_t>(end - at);
-    detail::forEachRow([&]<std::size_t row>() {
-        constexpr std::string_view word = reminderWords[row].word;
-        const unsigned first = (found.words >> row & 1u) ^ 1u;
-        const unsigned here = unsigned{room >= word.size()} &
-                              unsigned{(bytes & maskOfBytes(word.size())) == bytesOf(word)} & first;
-        found.at[row] = here != 0 ? at : found.at[row];
-        found.words |= here << row;
-    });
+    const unsigned first = (found.words >> row & 1u) ^ 1u;
+    const unsigned here = unsigned{room >= word.size} & unsigned{(bytes & word.mask) == word.bytes} & first;
+    // A place that begins no word writes the last row's place back as it was.
+    const std::size_t slot = std::min(row, reminderCount - 1);
+    found.at[slot] = here != 0 ? at : found.at[slot];
+    found.words |= here << row;
 }
 
 /// The words found in a statement's rest, from `rest` to `end`, at the places the classifier
@@ -165,13 +206,12 @@ inline WordsFound wordsIn(const char* rest, const char* end) {
 template <bool oneWindow>
 [[gnu::always_inline]] inline ReminderFlags remindersMet(const WordsFound& found, const char* rest, const char* end,
                                                          std::size_t numberSize) {
-    ReminderFlags met;
+    // The words that meet their conditions alone, all at once; then a search for each other one.
+    ReminderFlags met{std::bitset<reminderCount>(found.words & detail::wordAloneRows)};
     detail::forEachRow([&]<std::size_t row>() {
         constexpr ReminderWord reminder = reminderWords[row];
-        if ((found.words >> row & 1u) == 0) return;
-        if constexpr (reminder.followUpFrom == FollowUpFrom::None) {
-            met.add(row);
-        } else {
+        if constexpr (reminder.followUpFrom != FollowUpFrom::None) {
+            if ((found.words >> row & 1u) == 0) return;
             const char* from = found.at[row];
             if constexpr (reminder.followUpFrom == FollowUpFrom::Position) {
                 // Positions count from 1 on the rewritten line, whose rest starts after the number.
