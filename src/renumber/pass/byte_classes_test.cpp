@@ -12,6 +12,7 @@ namespace {
 
 using namespace byte_classes;
 
+#if defined(RENUMBER_SSE2)
 // Bytes of every class the classifier tells apart, often, among any others: digits, points,
 // blanks, the marks, upper-case letters and their neighbours, the line bytes and the bytes that
 // share a half with one, the first two of each reminder word.
@@ -25,6 +26,7 @@ std::string randomBytes(std::size_t size, unsigned seed) {
     }
     return bytes;
 }
+#endif
 
 // Each vector form against the scalar one, which is the definition, at every offset of many
 // random stretches.
