@@ -369,6 +369,12 @@ void printRatios(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         if (!row.command.againstFloor) continue;
         const double ratio = row.figures.cpuMs / floor.cpuMs;
+        if (&row.figures != &renumber) {
+            // The batch form also writes its report: the floor's target is the dialogue's.
+            std::printf("%s / floor, processor time: %.2f (report included; held to no target)\n",
+                        row.command.label.c_str(), ratio);
+            continue;
+        }
         std::printf("%s / floor, processor time: %.2f (target at most %.2f: %s; aim %.2f: %s)\n",
                     row.command.label.c_str(), ratio, floorRatioTarget, verdict(ratio <= floorRatioTarget),
                     floorRatioAim, ratio <= floorRatioAim ? "reached" : "not reached");

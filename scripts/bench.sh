@@ -37,7 +37,7 @@ for kind in "first:" "second:--reminders"; do
   out="$("$build/bench/pipeline_bench" "${args[@]}")"
   echo "$out"
   echo
-  while IFS= read -r line; do summary+=("$name 100 MB model: $line"); done < <(grep -e '(target' -e '^compared' <<<"$out")
+  while IFS= read -r line; do summary+=("$name 100 MB model: $line"); done < <(grep -e '(target' -e 'held to no target' -e '^compared' <<<"$out")
   rm -f "$work"/*.GPS
 done
 
