@@ -27,7 +27,6 @@ namespace {
 
 constexpr int oldModelFile = 1;
 constexpr int newModelFile = 2;
-constexpr int maxOpenFiles = 255;
 // The new model named "-" goes where the device CONS: writes: to standard output.
 constexpr std::string_view standardOutputDevice = "CONS:";
 
@@ -163,14 +162,8 @@ private:
         const SignalHold hold;
         // What the pass wrote to standard output goes out, as a file keeps the lines written.
         if (modelStream_) modelStream_->flush();
-        for (int round = 0; round <= maxOpenFiles; ++round) {
-            try {
-                abandonAllFiles(files_);
-                return;
-            } catch (const RunError& error) {
-                failureLine(options_.newSpec, error);
-            }
-        }
+        closeEveryFile(files_, RunOutcome::Stopped,
+                       [&](const RunError& error) { failureLine(options_.newSpec, error); });
     }
 
     // Passes on the report; a report that could not be written makes the status 1.

@@ -7,6 +7,7 @@
 #include "services/errors/error_location.h"
 #include "services/errors/error_messages.h"
 #include "services/errors/signals.h"
+#include "services/files/file_table.h"
 #include "services/files/model_files.h"
 
 namespace renumber {
@@ -15,31 +16,14 @@ namespace {
 
 constexpr std::string_view lineBreak = "\r\n";
 constexpr std::string_view moduleName = "TAVRO   ";
-constexpr int maxOpenFiles = 255;
 
 void writeReport(Console& console, const RunError& error) {
     writeStandardOutput(console, errorReportBytes(error));
 }
 
-// A failure while a file is closed gets its own report; the others are closed all the same.
-// Only a run that completed puts its new files in place of the old ones.
-enum class RunOutcome { Complete, Stopped };
-
+// A failure while a file is closed gets its own report.
 void closeEverything(Console& console, FileTable& files, RunOutcome outcome) {
-    const SignalHold hold;
-    // Each failure closes the file concerned, so this ends after at most one round per file.
-    for (int round = 0; round <= maxOpenFiles; ++round) {
-        try {
-            if (outcome == RunOutcome::Complete) {
-                closeAllFiles(files);
-            } else {
-                abandonAllFiles(files);
-            }
-            return;
-        } catch (const RunError& error) {
-            writeReport(console, error);
-        }
-    }
+    closeEveryFile(files, outcome, [&](const RunError& error) { writeReport(console, error); });
 }
 
 // The key wait is the one step of an ending that a signal cuts short; the signal that does so
@@ -87,6 +71,23 @@ std::string errorReportBytes(const RunError& error) {
     bytes += errorLocationText(error.where);
     bytes += lineBreak;
     return bytes;
+}
+
+void closeEveryFile(FileTable& files, RunOutcome outcome, const std::function<void(const RunError&)>& report) {
+    const SignalHold hold;
+    // Each failure closes the file concerned, so this ends after at most one round per file.
+    for (int round = 0; round <= maxFileNumber; ++round) {
+        try {
+            if (outcome == RunOutcome::Complete) {
+                closeAllFiles(files);
+            } else {
+                abandonAllFiles(files);
+            }
+            return;
+        } catch (const RunError& error) {
+            report(error);
+        }
+    }
 }
 
 int endNormally(Console& console, FileTable& files) {

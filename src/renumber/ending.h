@@ -3,6 +3,7 @@
 // open file, puts the console back as it was found, and gives the exit status. Only the
 // normal end puts a new file in place of an existing one; every other end keeps the old.
 
+#include <functional>
 #include <string>
 
 #include "services/errors/run_error.h"
@@ -16,6 +17,13 @@ struct FileTable;
 inline constexpr int normalExitStatus = 0;
 inline constexpr int errorExitStatus = 1;
 inline constexpr int breakExitStatus = 130;
+
+/// How a run came to its end: only a complete one puts its new files in place of the old.
+enum class RunOutcome { Complete, Stopped };
+
+/// Closes every open file, under a held signal mask; each failure closes the file concerned
+/// and is handed to `report`, and the others are closed all the same.
+void closeEveryFile(FileTable& files, RunOutcome outcome, const std::function<void(const RunError&)>& report);
 
 /// The normal end: files closed, nothing written, no key awaited.
 int endNormally(Console& console, FileTable& files);
