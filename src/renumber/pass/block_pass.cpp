@@ -57,9 +57,9 @@ struct Progress {
 struct LineState {
     CounterText counter;
     bool follower;
-    bool statementSeen = false;
     // The latest statement line, whose transfer position is the one the pass state keeps: its
-    // rest and end in the old model file's block, and the size of its new number.
+    // rest and end in the old model file's block, and the size of its new number (never 0, so
+    // 0 tells that no statement line was taken).
     std::size_t lastRest = 0;
     std::size_t lastEnd = 0;
     std::size_t lastNumberSize = 0;
@@ -172,7 +172,6 @@ private:
         if (!line.counter.advance()) return nullptr;
         ++line.linesWritten;
         out += numberSize;
-        line.statementSeen = true;
         line.lastRest = rest;
         line.lastEnd = end;
         line.lastNumberSize = numberSize;
@@ -238,15 +237,9 @@ private:
     // is set already, and then there is nothing to search for, unless more places follow.
     bool worthASearch(std::size_t start, std::uint64_t starts) const {
         const std::uint64_t bytes = load64(in_ + start + static_cast<std::size_t>(std::countr_zero(starts | std::uint64_t{1} << 63)));
-        const WordSought& word = sought_[line_rules::rowOfFirstByte[static_cast<unsigned char>(bytes)]];
+        const line_rules::WordBytes& word = sought_[line_rules::rowOfFirstByte[static_cast<unsigned char>(bytes)]];
         return ((bytes & word.mask) == word.bytes) | ((starts & (starts - 1)) != 0);
     }
-
-    // The word a place may begin, told by its first byte: its bytes, and which of them count.
-    struct WordSought {
-        std::uint64_t bytes = 1;  // matches nothing
-        std::uint64_t mask = 0;
-    };
 
     // The rows whose conditions are searched for: those whose flags are not set yet, or all of
     // them when places are wanted. The words looked for are these and FUNCTION, which also
@@ -259,12 +252,11 @@ private:
         return rows;
     }
 
-    static std::array<WordSought, reminderCount + 1> wordsSought(unsigned rows) {
-        std::array<WordSought, reminderCount + 1> sought{};
+    // The words of those rows; the others, and a byte that begins no word, match nothing.
+    static std::array<line_rules::WordBytes, reminderCount + 1> wordsSought(unsigned rows) {
+        std::array<line_rules::WordBytes, reminderCount + 1> sought{};
         for (std::size_t row = 0; row < reminderCount; ++row) {
-            if ((rows >> row & 1u) == 0) continue;
-            const std::string_view word = reminderWords[row].word;
-            sought[row] = {line_rules::bytesOf(word), line_rules::maskOfBytes(word.size())};
+            if ((rows >> row & 1u) != 0) sought[row] = line_rules::wordBytesOfRow[row];
         }
         return sought;
     }
@@ -277,7 +269,7 @@ private:
     char* const outEnd_;
     ReminderPlaces* const places_;
     const unsigned wantedRows_;
-    const std::array<WordSought, reminderCount + 1> sought_;
+    const std::array<line_rules::WordBytes, reminderCount + 1> sought_;
 };
 
 }  // namespace
@@ -294,7 +286,7 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     if (output.capacity - output.fill < shortLineRoom) return;
 
     WholeLineRun run(state, input, output);
-    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, false, 0, 0, 0, state.linesWritten,
+    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, 0, 0, 0, state.linesWritten,
                    ReminderFlags{}};
     Progress progress{input.position, output.bytes + output.fill};
     // The block is scanned a stretch at a time, each twice as long as the one before: the
@@ -313,7 +305,7 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
     state.lineCounter = line.counter.value();
     // Written for every statement line and kept for the latest only: worked out for that one.
-    if (line.statementSeen) state.transferPosition = run.transferPositionOf(line.lastRest, line.lastEnd, line.lastNumberSize);
+    if (line.lastNumberSize != 0) state.transferPosition = run.transferPositionOf(line.lastRest, line.lastEnd, line.lastNumberSize);
     state.linesWritten = line.linesWritten;
     state.reminders |= line.flags;
 }

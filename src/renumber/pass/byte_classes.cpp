@@ -207,12 +207,6 @@ const Form chosenForm = bestForm();
 
 }  // namespace
 
-#if defined(RENUMBER_SSE2)
-BlockWord sse2::blockWord(const char* at) {
-    return blockWordSse2(at);
-}
-#endif
-
 bool processorHas(Form form) {
     switch (form) {
         case Form::Best:

@@ -155,8 +155,6 @@ template <unsigned places = 64>
     return places64<places>(at, [=](const char* p) { return _mm_and_si128(equal(load(p), first), equal(load(p + 1), second)); });
 }
 
-BlockWord blockWord(const char* at);
-
 }  // namespace sse2
 
 namespace best = sse2;

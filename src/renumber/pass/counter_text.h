@@ -96,7 +96,6 @@ public:
     }
 
     Number value() const noexcept { return decimal_ ? static_cast<Number>(currentValue()) : number_; }
-    Number increment() const noexcept { return increment_; }
 
 private:
     static std::optional<CounterText> advancedSlowly(CounterText counter);
