@@ -2,7 +2,6 @@
 // Output that did not reach standard output (a full disk, a closed descriptor, a reader that
 // has gone) is told once, at the very end of the run, on standard error, and the run fails.
 
-#include <string>
 #include <string_view>
 
 namespace renumber {
@@ -10,9 +9,6 @@ namespace renumber {
 /// Writes all of `bytes` to standard output and closes it; the error (an errno value) of the
 /// write or close that failed, or 0. A reader that has gone is an error, not a signal.
 int writeAndCloseStandardOutput(std::string_view bytes);
-
-/// "renumber: write error: " and the system's text for `error`, with a line end.
-std::string writeErrorLine(int error);
 
 /// The exit status once standard output is done with `error` (0: everything reached it).
 /// After an error its line goes to standard error, and a run that ended well fails with 1; an

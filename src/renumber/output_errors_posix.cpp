@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 
 #include "renumber/ending.h"
 
@@ -26,6 +27,11 @@ int writeAll(int descriptor, std::string_view bytes) {
     return 0;
 }
 
+// "renumber: write error: " and the system's text for `error`, with a line end.
+std::string writeErrorLine(int error) {
+    return std::string("renumber: write error: ") + std::strerror(error) + "\n";
+}
+
 }  // namespace
 
 int writeAndCloseStandardOutput(std::string_view bytes) {
@@ -36,10 +42,6 @@ int writeAndCloseStandardOutput(std::string_view bytes) {
         return errno;
     }
     return error;
-}
-
-std::string writeErrorLine(int error) {
-    return std::string("renumber: write error: ") + std::strerror(error) + "\n";
 }
 
 int statusAfterStandardOutput(int error, int status) {

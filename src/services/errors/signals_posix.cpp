@@ -158,22 +158,28 @@ void installSignalHandlers() {
     install(SIGWINCH, noteWindowResize, SA_RESTART);
 }
 
-sigset_t jobControlSignalSet() noexcept {
-    sigset_t set;
-    sigemptyset(&set);
+namespace {
+
+// The stops and the continue, to `set`.
+void addJobControlSignals(sigset_t& set) noexcept {
     for (int signalNumber : stopSignals) {
         sigaddset(&set, signalNumber);
     }
     sigaddset(&set, SIGCONT);
+}
+
+}  // namespace
+
+sigset_t jobControlSignalSet() noexcept {
+    sigset_t set;
+    sigemptyset(&set);
+    addJobControlSignals(set);
     return set;
 }
 
 sigset_t keyWaitSignalSet() noexcept {
     sigset_t set = orderlyEndSignalSet();
-    for (int signalNumber : stopSignals) {
-        sigaddset(&set, signalNumber);
-    }
-    sigaddset(&set, SIGCONT);
+    addJobControlSignals(set);
     sigaddset(&set, SIGWINCH);
     return set;
 }
