@@ -10,7 +10,6 @@ namespace renumber {
 
 namespace {
 
-constexpr std::size_t collectedBytes = 256 * 1024;
 // Room kept after the lines, so that the fixed-size moves of a place may go past its end.
 constexpr std::size_t slack = 128;
 // A name longer than this goes the slow way; any other place is a few moves.
@@ -39,6 +38,8 @@ BatchReport::BatchReport(OutputStream& stream, std::string_view oldSpec, std::st
       place_(std::string(newSpec) + ":"),
       lines_(new char[collectedBytes + slack]) {
     if (place_.size() <= paddedPlace_.size()) std::memcpy(paddedPlace_.data(), place_.data(), place_.size());
+    // A long name sends every row the slow way, as does a message too long for a tail's move.
+    if (place_.size() > longestQuickName) return;
     for (std::size_t row = 0; row < reminderCount; ++row) {
         const std::string tail = ": " + std::string(reminderWords[row].message) + "\n";
         static_assert(sizeof(Tail::bytes) >= 2 + 48 + 1);
@@ -95,7 +96,7 @@ void BatchReport::note(std::uint64_t newModelLine, const ReminderFlags& met) {
     for (unsigned long rows = met.set.to_ulong(); rows != 0; rows &= rows - 1) {
         const auto row = static_cast<std::size_t>(std::countr_zero(rows));
         const Tail& tail = tails_[row];
-        if (tail.size == 0 || place_.size() > longestQuickName) {
+        if (tail.size == 0) {
             slowPlace(row);
             continue;
         }

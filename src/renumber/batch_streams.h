@@ -2,6 +2,7 @@
 // Standard output and standard error as the batch form writes them: collected and passed on
 // in large writes, with the first failed write remembered for the report.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +10,10 @@
 #include "services/files/file_system.h"
 
 namespace renumber {
+
+/// How many bytes are collected before they are passed on: large enough that a model of short
+/// lines sent to a pipe, or the report of one, costs few calls.
+inline constexpr std::size_t collectedBytes = 256 * 1024;
 
 /// Why a write failed.
 struct StreamFailure {

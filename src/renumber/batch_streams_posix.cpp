@@ -13,9 +13,6 @@ namespace renumber {
 
 namespace {
 
-// Large enough that a model of short lines sent to a pipe costs few calls.
-constexpr std::size_t collectedBytes = 256 * 1024;
-
 class DescriptorStream final : public OutputStream {
 public:
     explicit DescriptorStream(int descriptor) : descriptor_(descriptor) { collected_.reserve(collectedBytes); }

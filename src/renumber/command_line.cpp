@@ -52,9 +52,8 @@ constexpr std::string_view usage =
     "See 'man renumber' for the answers, the editing keys, the model file rules and\n"
     "the reminders.\n";
 
-constexpr std::string_view usageHint =
-    "Usage: renumber [-s NUMBER] [-i NUMBER] [-q] OLD NEW\n"
-    "Try 'renumber --help' for more information.\n";
+constexpr std::string_view helpHint = "Try 'renumber --help' for more information.\n";
+const std::string usageHint = "Usage: renumber [-s NUMBER] [-i NUMBER] [-q] OLD NEW\n" + std::string(helpHint);
 
 enum class Option { Start, Increment, Quiet, Help, Version };
 
@@ -147,15 +146,15 @@ private:
     void readShortOptions(std::string_view argument) {
         for (std::size_t at = 1; at < argument.size() && !done(); ++at) {
             const OptionName* entry = findShort(argument[at]);
-            if (entry == nullptr) return refuseUnknown("-" + std::string(1, argument[at]));
             const std::string name = "-" + std::string(1, argument[at]);
+            if (entry == nullptr) return refuseUnknown(name);
             if (entry->takesNumber && at + 1 < argument.size()) return take(*entry, name, argument.substr(at + 1));
             take(*entry, name, std::nullopt);
         }
     }
 
     void refuseUnknown(std::string_view option) {
-        refuse("unknown option '" + shown(option) + "'\nTry 'renumber --help' for more information.\n");
+        refuse("unknown option '" + shown(option) + "'\n" + std::string(helpHint));
     }
 
     void take(const OptionName& entry, std::string_view name, std::optional<std::string_view> value) {
@@ -185,8 +184,9 @@ private:
     std::optional<Number> numberOf(std::string_view name, std::string_view value) {
         // An empty answer is 0 in the dialogue; on a command line it is a script's slip.
         const NumberAnswer answer = applyNumberRules(value);
-        if (blankOnly(value) || answer.refusal != AnswerRefusal::None) {
-            const std::string_view reason = blankOnly(value) ? " (empty)" : refusalReason(answer.refusal);
+        const bool empty = blankOnly(value);
+        if (empty || answer.refusal != AnswerRefusal::None) {
+            const std::string_view reason = empty ? " (empty)" : refusalReason(answer.refusal);
             refuse("option '" + shown(name) + "': invalid NUMBER '" + shown(value) + "'" + std::string(reason) +
                    "\n");
             return std::nullopt;
@@ -202,11 +202,11 @@ private:
             return std::move(result_);
         }
         if (operands_.empty()) {
-            refuse("missing OLD and NEW model files\n" + std::string(usageHint));
+            refuse("missing OLD and NEW model files\n" + usageHint);
         } else if (operands_.size() == 1) {
-            refuse("missing NEW model file after '" + shown(operands_[0]) + "'\n" + std::string(usageHint));
+            refuse("missing NEW model file after '" + shown(operands_[0]) + "'\n" + usageHint);
         } else {
-            refuse("extra operand '" + shown(operands_[2]) + "'\n" + std::string(usageHint));
+            refuse("extra operand '" + shown(operands_[2]) + "'\n" + usageHint);
         }
         return std::move(result_);
     }
