@@ -1,7 +1,6 @@
 #include "renumber/pass/block_pass.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -39,12 +38,6 @@ constexpr std::size_t shortLineReach = line_rules::reach;
 
 // The first stretch of a block scanned in a call; see renumberWholeLines.
 constexpr std::size_t firstStretch = 1024;
-
-[[gnu::always_inline]] inline std::uint64_t load64(const char* at) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
-    return bytes;
-}
 
 // Where the lines of one call got to, in both blocks.
 struct Progress {
@@ -85,8 +78,11 @@ public:
           readable_(input.readable),
           outEnd_(output.bytes + output.capacity),
           places_(state.places),
-          wantedRows_(rowsWanted(state.reminders, state.places != nullptr)),
-          sought_(wordsSought(wantedRows_ | 1u << line_rules::functionRow)) {}
+          wantedRows_(rowsWanted(state.reminders, state.places != nullptr)) {}
+
+    // The rows whose words the scan marks: those searched for, and FUNCTION, which also starts
+    // follower mode. Once the flags are set, few lines hold a place marked.
+    byte_classes::WordRows rowsMarked() const { return wantedRows_ | 1u << line_rules::functionRow; }
 
     // The transfer position of the statement line from `rest` to `end` after a new number of
     // `numberSize` bytes, in this call's block.
@@ -115,11 +111,13 @@ public:
                 if (end + 1 >= scannedEnd && scannedEnd < fill_) stop = Stop::StretchEnd;
                 break;
             }
-            const char endByte = in_[end];
+            // The end byte and the one after it, the first in the low byte.
+            std::uint16_t endBytes;
+            std::memcpy(&endBytes, in_ + end, sizeof endBytes);
+            const auto endByte = static_cast<unsigned char>(endBytes);
             if (endByte != carriageReturn && endByte != lineFeed) break;
             // A 10 right after the 13 belongs to the line end.
-            const bool pair = endByte == carriageReturn && in_[end + 1] == lineFeed;
-            const std::size_t next = end + 1 + (pair ? 1 : 0);
+            const std::size_t next = end + 1 + (endBytes == (lineFeed << 8 | carriageReturn) ? 1 : 0);
             const std::size_t length = end - start;
             const auto room = static_cast<std::size_t>(outEnd_ - at.out);
             char* written;
@@ -203,7 +201,8 @@ private:
     template <bool isShort>
     void noteReminders(std::size_t start, std::uint64_t starts, std::size_t rest, std::size_t end,
                        std::size_t numberSize, LineState& line) {
-        if (isShort && !worthASearch(start, starts)) return;
+        // Most lines, with the scan marking only the words sought; a long line has further places.
+        if (isShort && starts == 0) return;
         line_rules::WordsFound found;
         const char* const lineEnd = in_ + end;
         for (; starts != 0; starts &= starts - 1) {
@@ -232,15 +231,6 @@ private:
         if (places_ != nullptr && met.any()) places_->note(line.linesWritten, met);
     }
 
-    // A quick look at the first place the scan marked, without a branch on whether there is
-    // one (with none it looks at the last place): most places begin no word, or one whose flag
-    // is set already, and then there is nothing to search for, unless more places follow.
-    bool worthASearch(std::size_t start, std::uint64_t starts) const {
-        const std::uint64_t bytes = load64(in_ + start + static_cast<std::size_t>(std::countr_zero(starts | std::uint64_t{1} << 63)));
-        const line_rules::WordBytes& word = sought_[line_rules::rowOfFirstByte[static_cast<unsigned char>(bytes)]];
-        return ((bytes & word.mask) == word.bytes) | ((starts & (starts - 1)) != 0);
-    }
-
     // The rows whose conditions are searched for: those whose flags are not set yet, or all of
     // them when places are wanted. The words looked for are these and FUNCTION, which also
     // starts follower mode.
@@ -252,15 +242,6 @@ private:
         return rows;
     }
 
-    // The words of those rows; the others, and a byte that begins no word, match nothing.
-    static std::array<line_rules::WordBytes, reminderCount + 1> wordsSought(unsigned rows) {
-        std::array<line_rules::WordBytes, reminderCount + 1> sought{};
-        for (std::size_t row = 0; row < reminderCount; ++row) {
-            if ((rows >> row & 1u) != 0) sought[row] = line_rules::wordBytesOfRow[row];
-        }
-        return sought;
-    }
-
     const ScannedBlock* scanned_ = nullptr;
     PassState& state_;
     const char* const in_;
@@ -269,7 +250,6 @@ private:
     char* const outEnd_;
     ReminderPlaces* const places_;
     const unsigned wantedRows_;
-    const std::array<line_rules::WordBytes, reminderCount + 1> sought_;
 };
 
 }  // namespace
@@ -295,7 +275,7 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     for (std::size_t stretch = firstStretch;; stretch = std::min(2 * stretch, BlockScan::mostBytes)) {
         const std::size_t from = progress.position;
         const std::size_t scannedEnd = std::min(input.fill, from / 64 * 64 + stretch);
-        scan.scan(input.bytes, from, scannedEnd);
+        scan.scan(input.bytes, from, scannedEnd, byte_classes::Form::Best, run.rowsMarked());
         if (run.run(scan.scanned(), scannedEnd, progress, line) != Stop::StretchEnd) break;
         // A line longer than the longest stretch is too long for the line step as well.
         if (progress.position == from && stretch == BlockScan::mostBytes) break;

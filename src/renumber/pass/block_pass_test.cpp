@@ -58,13 +58,14 @@ struct Outcome {
 
 template <typename Pass>
 Outcome renumberWith(Pass pass, const std::string& model, Number start, Number increment, std::size_t readLimit,
-                     Medium medium = {}) {
+                     Medium medium = {}, ReminderFlags flagsBefore = {}) {
     Files files(model, readLimit);
     files.fileSystem.writeLimit = medium.writeLimit;
     files.fileSystem.mediumRoom = medium.room;
     Outcome outcome;
     outcome.state.lineCounter = start;
     outcome.state.increment = increment;
+    outcome.state.reminders = flagsBefore;
     try {
         pass(outcome.state, files.files);
         closeAllFiles(files.files);
@@ -83,12 +84,12 @@ std::uint32_t bitsOf(Number n) {
 
 // Both ways must come to the same in every respect, whatever size the reads come in.
 void expectSameAsLineStep(const std::string& name, const std::string& model, Number start, Number increment,
-                          Medium medium = {}) {
+                          Medium medium = {}, ReminderFlags flagsBefore = {}) {
     for (const std::size_t readLimit : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{512},
                                         std::size_t{4096}, unlimited}) {
         SCOPED_TRACE(name + ", reads of at most " + std::to_string(readLimit));
-        const Outcome fast = renumberWith(renumberModel, model, start, increment, readLimit, medium);
-        const Outcome byLines = renumberWith(renumberModelLineByLine, model, start, increment, readLimit, medium);
+        const Outcome fast = renumberWith(renumberModel, model, start, increment, readLimit, medium, flagsBefore);
+        const Outcome byLines = renumberWith(renumberModelLineByLine, model, start, increment, readLimit, medium, flagsBefore);
         EXPECT_EQ(fast.written, byLines.written);
         EXPECT_EQ(fast.writes, byLines.writes);
         EXPECT_EQ(fast.stoppedWith, byLines.stoppedWith);
@@ -181,6 +182,22 @@ TEST(WholeLines, FindTheReminderWordsWhereverTheBlocksEnd) {
         const Outcome byLines = renumberWith(renumberModelLineByLine, model, 10, 10, limit);
         EXPECT_EQ(fast.written, byLines.written);
         EXPECT_EQ(fast.state.reminders, byLines.state.reminders);
+    }
+}
+
+// With a flag set, the scan no longer marks its word, unless FUNCTION, which starts follower
+// mode whatever its flag; the transfer position of the last statement line is still its own.
+TEST(WholeLines, TakeTheWordsOfFlagsSetAlreadyAsBefore) {
+    const std::string tail[] = {"", "130 TRANSFER .25,,AWAY\r\n", "10 X TRANSFER ,Y\r\n*\r\n", " F FUNCTION RN1,C2\r\n1,2\r\n"};
+    for (std::size_t set = 0; set < std::size_t{1} << reminderCount; ++set) {
+        ReminderFlags flags;
+        for (std::size_t row = 0; row < reminderCount; ++row) {
+            if (((set >> row) & 1u) != 0) flags.add(row);
+        }
+        for (const std::string& last : tail) {
+            expectSameAsLineStep("flags " + std::to_string(set) + " before, then " + last, repeated(everyKind, 2) + last, 10,
+                                 10, {}, flags);
+        }
     }
 }
 

@@ -57,6 +57,12 @@ public:
     /// within the bytes scanned.
     std::uint64_t wordStartsFrom(std::size_t at) const noexcept { return placesFrom(wordStarts_, at - base_); }
 
+    /// The map of line bytes a 64-byte word at a time: the word that holds `at`, where it
+    /// starts in the block, and its bits, bit 0 for its first byte. The word after the bytes
+    /// scanned has every bit set.
+    std::size_t wordStartOf(std::size_t at) const noexcept { return at - (at - base_) % 64; }
+    std::uint64_t lineBytesOfWord(std::size_t wordStart) const noexcept { return lineBytes_[(wordStart - base_) / 64]; }
+
 private:
     // The maps are read as bytes too: the eight from the one that holds the bit of `place`
     // give at least `LineBits::places` bits from it, with one load and one shift.
@@ -78,8 +84,10 @@ public:
 
     /// Scans the bytes of `block` from `from` (taken from the start of its 64-byte word) to
     /// `end`, at most `mostBytes` of them, and reads none at or beyond `end`; with the
-    /// classifier's best form unless one is named (the tests name each).
-    void scan(const char* block, std::size_t from, std::size_t end, byte_classes::Form form = byte_classes::Form::Best);
+    /// classifier's best form unless one is named (the tests name each), marking the places of
+    /// the words of `rows`.
+    void scan(const char* block, std::size_t from, std::size_t end, byte_classes::Form form = byte_classes::Form::Best,
+              byte_classes::WordRows rows = byte_classes::allWordRows);
 
     /// What the last scan found; valid until the next one.
     ScannedBlock scanned() const noexcept { return {lineBytes_, wordStarts_, base_}; }

@@ -1,6 +1,7 @@
 #include "renumber/pass/byte_classes.h"
 
 #include <array>
+#include <string_view>
 
 #include "renumber/pass/reminder_words.h"
 #include "services/files/byte_scan.h"
@@ -22,33 +23,35 @@ constexpr bool isLineByte(unsigned char byte) {
     return found;
 }
 
-constexpr bool beginsReminderWord(unsigned char first, unsigned char second) {
+constexpr bool beginsReminderWord(unsigned char first, unsigned char second, WordRows rows) {
     bool found = false;
-    for (const ReminderWord& reminder : reminderWords) {
-        found |= first == static_cast<unsigned char>(reminder.word[0]) &&
-                 second == static_cast<unsigned char>(reminder.word[1]);
+    for (std::size_t row = 0; row < reminderCount; ++row) {
+        const std::string_view word = reminderWords[row].word;
+        found |= ((rows >> row) & 1u) != 0 && first == static_cast<unsigned char>(word[0]) &&
+                 second == static_cast<unsigned char>(word[1]);
     }
     return found;
 }
 
 }  // namespace
 
-BlockWord scalar::blockWord(const char* at) {
+BlockWord scalar::blockWord(const char* at, WordRows rows) {
     BlockWord found{0, 0};
     for (std::size_t i = 0; i < wordBytes; ++i) {
         const auto byte = static_cast<unsigned char>(at[i]);
         found.lineBytes |= std::uint64_t{isLineByte(byte)} << i;
-        found.wordStarts |= std::uint64_t{beginsReminderWord(byte, static_cast<unsigned char>(at[i + 1]))} << i;
+        found.wordStarts |= std::uint64_t{beginsReminderWord(byte, static_cast<unsigned char>(at[i + 1]), rows)} << i;
     }
     return found;
 }
 
 namespace {
 
-template <BlockWord (*classify)(const char*)>
-void classifyWordsWith(const char* at, std::size_t words, std::uint64_t* lineBytes, std::uint64_t* wordStarts) {
+template <BlockWord (*classify)(const char*, WordRows)>
+void classifyWordsWith(const char* at, std::size_t words, std::uint64_t* lineBytes, std::uint64_t* wordStarts,
+                       WordRows rows) {
     for (std::size_t w = 0; w < words; ++w) {
-        const BlockWord found = classify(at + w * wordBytes);
+        const BlockWord found = classify(at + w * wordBytes, rows);
         lineBytes[w] = found.lineBytes;
         wordStarts[w] = found.wordStarts;
     }
@@ -57,7 +60,7 @@ void classifyWordsWith(const char* at, std::size_t words, std::uint64_t* lineByt
 #if defined(RENUMBER_SSE2)
 
 // Sixteen bytes at a time, each class compared byte value by byte value.
-[[gnu::always_inline]] inline BlockWord blockWordSse2(const char* at) {
+[[gnu::always_inline]] inline BlockWord blockWordSse2(const char* at, WordRows rows) {
     BlockWord found{0, 0};
     for (std::size_t i = 0; i < wordBytes; i += 16) {
         const __m128i a = sse2::load(at + i);
@@ -65,8 +68,10 @@ void classifyWordsWith(const char* at, std::size_t words, std::uint64_t* lineByt
         __m128i ends = _mm_setzero_si128();
         for (const char lineByte : lineBytes) ends = _mm_or_si128(ends, sse2::equal(a, lineByte));
         __m128i starts = _mm_setzero_si128();
-        for (const ReminderWord& reminder : reminderWords) {
-            starts = _mm_or_si128(starts, _mm_and_si128(sse2::equal(a, reminder.word[0]), sse2::equal(b, reminder.word[1])));
+        for (std::size_t row = 0; row < reminderCount; ++row) {
+            if (((rows >> row) & 1u) == 0) continue;
+            const std::string_view word = reminderWords[row].word;
+            starts = _mm_or_si128(starts, _mm_and_si128(sse2::equal(a, word[0]), sse2::equal(b, word[1])));
         }
         found.lineBytes |= sse2::maskOf(ends) << i;
         found.wordStarts |= sse2::maskOf(starts) << i;
@@ -137,15 +142,21 @@ struct WordTables {
     std::array<char, 16> first{};
     std::array<char, 16> second{};
 };
-constexpr WordTables wordTables = [] {
-    WordTables tables;
-    for (unsigned i = 0; i < 16; ++i) tables.first[i] = otherThanIndex(i);
-    for (const ReminderWord& reminder : reminderWords) {
-        const unsigned index = foldedIndex(static_cast<unsigned char>(reminder.word[0]), wordFold);
-        tables.first[index] = reminder.word[0];
-        tables.second[index] = reminder.word[1];
+// The tables for each set of rows: a word left out keeps the entry that no byte matches.
+constexpr std::array<WordTables, allWordRows + 1> wordTablesOfRows = [] {
+    std::array<WordTables, allWordRows + 1> all{};
+    for (WordRows rows = 0; rows <= allWordRows; ++rows) {
+        WordTables& tables = all[rows];
+        for (unsigned i = 0; i < 16; ++i) tables.first[i] = otherThanIndex(i);
+        for (std::size_t row = 0; row < reminderCount; ++row) {
+            if (((rows >> row) & 1u) == 0) continue;
+            const std::string_view word = reminderWords[row].word;
+            const unsigned index = foldedIndex(static_cast<unsigned char>(word[0]), wordFold);
+            tables.first[index] = word[0];
+            tables.second[index] = word[1];
+        }
     }
-    return tables;
+    return all;
 }();
 
 [[gnu::target("avx2")]] inline __m256i tableOf(const std::array<char, 16>& table) {
@@ -156,9 +167,9 @@ struct Avx2Tables {
     __m256i lineEntries, firsts, seconds, lowBits;
 };
 
-[[gnu::target("avx2")]] inline Avx2Tables avx2Tables() {
-    return {tableOf(lineByteTable.entries), tableOf(wordTables.first), tableOf(wordTables.second),
-            _mm256_set1_epi8(15)};
+[[gnu::target("avx2")]] inline Avx2Tables avx2Tables(WordRows rows) {
+    const WordTables& words = wordTablesOfRows[rows & allWordRows];
+    return {tableOf(lineByteTable.entries), tableOf(words.first), tableOf(words.second), _mm256_set1_epi8(15)};
 }
 
 [[gnu::target("avx2")]] inline BlockWord blockWordAvx2(const char* at, const Avx2Tables& t) {
@@ -181,8 +192,8 @@ struct Avx2Tables {
 }
 
 [[gnu::target("avx2")]] void classifyWordsAvx2(const char* at, std::size_t words, std::uint64_t* lineBytes,
-                                               std::uint64_t* wordStarts) {
-    const Avx2Tables tables = avx2Tables();
+                                               std::uint64_t* wordStarts, WordRows rows) {
+    const Avx2Tables tables = avx2Tables(rows);
     for (std::size_t w = 0; w < words; ++w) {
         const BlockWord found = blockWordAvx2(at + w * wordBytes, tables);
         lineBytes[w] = found.lineBytes;
@@ -190,8 +201,8 @@ struct Avx2Tables {
     }
 }
 
-[[gnu::target("avx2")]] BlockWord classifyWordAvx2(const char* at) {
-    return blockWordAvx2(at, avx2Tables());
+[[gnu::target("avx2")]] BlockWord classifyWordAvx2(const char* at, WordRows rows) {
+    return blockWordAvx2(at, avx2Tables(rows));
 }
 
 #endif
@@ -224,27 +235,28 @@ bool processorHas(Form form) {
     }
 }
 
-void classifyWords(Form form, const char* at, std::size_t words, std::uint64_t* lineBytes, std::uint64_t* wordStarts) {
+void classifyWords(Form form, const char* at, std::size_t words, std::uint64_t* lineBytes, std::uint64_t* wordStarts,
+                   WordRows rows) {
     switch (form == Form::Best ? chosenForm : form) {
 #if defined(RENUMBER_AVX2)
-        case Form::Avx2: return classifyWordsAvx2(at, words, lineBytes, wordStarts);
+        case Form::Avx2: return classifyWordsAvx2(at, words, lineBytes, wordStarts, rows);
 #endif
 #if defined(RENUMBER_SSE2)
-        case Form::Sse2: return classifyWordsWith<blockWordSse2>(at, words, lineBytes, wordStarts);
+        case Form::Sse2: return classifyWordsWith<blockWordSse2>(at, words, lineBytes, wordStarts, rows);
 #endif
-        default: return classifyWordsWith<scalar::blockWord>(at, words, lineBytes, wordStarts);
+        default: return classifyWordsWith<scalar::blockWord>(at, words, lineBytes, wordStarts, rows);
     }
 }
 
-BlockWord classifyWord(Form form, const char* at) {
+BlockWord classifyWord(Form form, const char* at, WordRows rows) {
     switch (form == Form::Best ? chosenForm : form) {
 #if defined(RENUMBER_AVX2)
-        case Form::Avx2: return classifyWordAvx2(at);
+        case Form::Avx2: return classifyWordAvx2(at, rows);
 #endif
 #if defined(RENUMBER_SSE2)
-        case Form::Sse2: return blockWordSse2(at);
+        case Form::Sse2: return blockWordSse2(at, rows);
 #endif
-        default: return scalar::blockWord(at);
+        default: return scalar::blockWord(at, rows);
     }
 }
 

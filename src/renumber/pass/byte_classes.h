@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "renumber/pass/reminder_words.h"
+
 #if defined(__SSE2__) && !defined(RENUMBER_PORTABLE)
 #define RENUMBER_SSE2 1
 #include <emmintrin.h>
@@ -34,11 +36,17 @@ struct KeywordPlaces {
 /// letters, ";" and "*" (keywordBytes).
 
 /// One 64-byte word of a block: its bytes 13, 10, 0 and 26, and the places where a reminder
-/// word's first two bytes stand (the 65th byte is read for the last pair).
+/// word's first two bytes stand (the 65th byte is read for the last pair), of the words of the
+/// rows asked for.
 struct BlockWord {
     std::uint64_t lineBytes;
     std::uint64_t wordStarts;
 };
+
+/// Reminder rows, a bit for each: those whose words a block's scan marks.
+using WordRows = unsigned;
+inline constexpr WordRows allWordRows = (1u << reminderCount) - 1;
+static_assert(reminderCount < 8 * sizeof(WordRows));
 
 namespace scalar {
 
@@ -94,7 +102,7 @@ inline std::uint64_t pairPlacesOf(const char* at, char first, char second) {
     return found;
 }
 
-BlockWord blockWord(const char* at);
+BlockWord blockWord(const char* at, WordRows rows = allWordRows);
 
 }  // namespace scalar
 
@@ -176,10 +184,12 @@ using best::placesOf;
 enum class Form { Best, Scalar, Sse2, Avx2 };
 /// Whether this build and the processor running it have `form`.
 bool processorHas(Form form);
-/// Classifies the `words` 64-byte words from `at` (and the byte after them) with `form`.
-void classifyWords(Form form, const char* at, std::size_t words, std::uint64_t* lineBytes, std::uint64_t* wordStarts);
+/// Classifies the `words` 64-byte words from `at` (and the byte after them) with `form`,
+/// marking the words of `rows`.
+void classifyWords(Form form, const char* at, std::size_t words, std::uint64_t* lineBytes, std::uint64_t* wordStarts,
+                   WordRows rows = allWordRows);
 /// One word with `form`, for the last bytes of a stretch, padded.
-BlockWord classifyWord(Form form, const char* at);
+BlockWord classifyWord(Form form, const char* at, WordRows rows = allWordRows);
 
 /// Copies the 64 bytes from `from` as four moves of sixteen: left to itself, the compiler turns
 /// a copy of this size into a string move, which takes far longer to start.

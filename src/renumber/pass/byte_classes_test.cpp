@@ -50,8 +50,12 @@ TEST(ByteClasses, TheVectorFormsGiveWhatTheScalarFormGives) {
             ASSERT_EQ(sse2::pairPlacesOf<16>(p, 'R', 'N'), scalar::pairPlacesOf<16>(p, 'R', 'N'));
             for (const Form form : {Form::Sse2, Form::Avx2}) {
                 if (!processorHas(form)) continue;
-                ASSERT_EQ(classifyWord(form, p).lineBytes, scalar::blockWord(p).lineBytes) << static_cast<int>(form);
-                ASSERT_EQ(classifyWord(form, p).wordStarts, scalar::blockWord(p).wordStarts) << static_cast<int>(form);
+                for (WordRows rows = 0; rows <= allWordRows; ++rows) {
+                    const BlockWord vector = classifyWord(form, p, rows);
+                    const BlockWord plain = scalar::blockWord(p, rows);
+                    ASSERT_EQ(vector.lineBytes, plain.lineBytes) << static_cast<int>(form) << " rows " << rows;
+                    ASSERT_EQ(vector.wordStarts, plain.wordStarts) << static_cast<int>(form) << " rows " << rows;
+                }
             }
         }
     }
@@ -93,6 +97,24 @@ TEST(ByteClasses, TheScalarFormMarksEachClass) {
     const BlockWord word = scalar::blockWord(bytes.data());
     EXPECT_EQ(word.lineBytes, 1u << 11);
     EXPECT_EQ(word.wordStarts, std::uint64_t{1} << 62);  // "RM", the first bytes of "RMULT"
+}
+
+// A scan marks the words of the rows it is asked for, and no others.
+TEST(ByteClasses, TheScanMarksTheWordsOfTheRowsAskedFor) {
+    // Each word's first two bytes at a place of its own: 8 apart, from 1.
+    std::string bytes(65, 'x');
+    for (std::size_t row = 0; row < reminderCount; ++row) bytes.replace(1 + 8 * row, 2, reminderWords[row].word.substr(0, 2));
+    for (WordRows rows = 0; rows <= allWordRows; ++rows) {
+        std::uint64_t expected = 0;
+        for (std::size_t row = 0; row < reminderCount; ++row) {
+            if (((rows >> row) & 1u) != 0) expected |= std::uint64_t{1} << (1 + 8 * row);
+        }
+        EXPECT_EQ(scalar::blockWord(bytes.data(), rows).wordStarts, expected) << "rows " << rows;
+        for (const Form form : {Form::Scalar, Form::Sse2, Form::Avx2}) {
+            if (!processorHas(form)) continue;
+            EXPECT_EQ(classifyWord(form, bytes.data(), rows).wordStarts, expected) << "rows " << rows;
+        }
+    }
 }
 
 }  // namespace
