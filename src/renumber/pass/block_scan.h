@@ -57,12 +57,6 @@ public:
     /// within the bytes scanned.
     std::uint64_t wordStartsFrom(std::size_t at) const noexcept { return placesFrom(wordStarts_, at - base_); }
 
-    /// The map of line bytes a 64-byte word at a time: the word that holds `at`, where it
-    /// starts in the block, and its bits, bit 0 for its first byte. The word after the bytes
-    /// scanned has every bit set.
-    std::size_t wordStartOf(std::size_t at) const noexcept { return at - (at - base_) % 64; }
-    std::uint64_t lineBytesOfWord(std::size_t wordStart) const noexcept { return lineBytes_[(wordStart - base_) / 64]; }
-
 private:
     // The maps are read as bytes too: the eight from the one that holds the bit of `place`
     // give at least `LineBits::places` bits from it, with one load and one shift.
