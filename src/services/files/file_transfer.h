@@ -13,7 +13,9 @@ namespace renumber {
 /// The file open as `fileNumber` in `direction`: "Bad file name or number" when no file is
 /// open under it, "Bad file mode" when it is open the other way. Inline: it runs for every line.
 inline OpenFile& openFileFor(FileTable& files, int fileNumber, Direction direction) {
-    if (fileNumber < 1 || fileNumber > maxFileNumber || !files.files[fileNumber]) {
+    // One compare for the range: a number below 0 wraps round to beyond the highest, and 0 is
+    // caught by its slot, which is never used.
+    if (static_cast<unsigned>(fileNumber) > maxFileNumber || !files.files[fileNumber]) {
         raiseRunError(ErrorCode::BadFileNameOrNumber);
     }
     OpenFile& file = *files.files[fileNumber];

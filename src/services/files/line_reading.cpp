@@ -54,7 +54,9 @@ bool fetch(FileTable& files, OpenFile& file) {
 }
 
 // The next byte without taking it, or -1 at the end or the end-of-file mark (which sets at-end).
-int peekByteSlowly(FileTable& files, OpenFile& file) {
+// Kept out of line: with the fetch inside, it needs a stack frame that the usual answer, a
+// byte in the block, does not.
+[[gnu::noinline]] int peekByteSlowly(FileTable& files, OpenFile& file) {
     if (file.atEnd) return -1;
     if (!fetch(files, file) ||
         (usesEndMark(file) && file.block[file.position] == endOfFileMark)) {
@@ -64,17 +66,20 @@ int peekByteSlowly(FileTable& files, OpenFile& file) {
     return static_cast<unsigned char>(file.block[file.position]);
 }
 
-// The same; a byte in the block that is not the mark is answered without a call.
+// The same; a byte in the block that is not the mark is answered without a call. At-end is
+// set only with no byte left in the block or at the mark, and nothing moves past the mark.
 inline int peekByte(FileTable& files, OpenFile& file) {
-    if (!file.atEnd && file.position < file.fill && file.block[file.position] != endOfFileMark) {
+    if (file.position < file.fill && file.block[file.position] != endOfFileMark) {
         return static_cast<unsigned char>(file.block[file.position]);
     }
     return peekByteSlowly(files, file);
 }
 
+// A keyboard's block is never filled, so it never gets past the first test.
 bool reachedEnd(FileTable& files, OpenFile& file) {
+    if (file.position < file.fill && file.block[file.position] != endOfFileMark) return false;
     if (file.target == FileTarget::Keyboard) raiseRunError(ErrorCode::IllegalFunctionCall);
-    return peekByte(files, file) < 0;
+    return peekByteSlowly(files, file) < 0;
 }
 
 void keep(TextValue& line, std::string_view bytes) {
@@ -106,10 +111,10 @@ void readLineBytes(FileTable& files, OpenFile& file, TextValue& line) {
 
 void takeLine(FileTable& files, int fileNumber, TextValue& line) {
     OpenFile& file = openFileFor(files, fileNumber, Direction::Reading);
-    if (reachedEnd(files, file)) raiseRunError(ErrorCode::InputPastEndOfFile);
     // The usual line lies whole in the block and ends in 10, or in 13 with its next byte there
-    // as well: it is taken in one copy. The rest (a 0, the mark, a 13 at the edge of the block)
-    // go the general way.
+    // as well: it is taken in one copy. Its first byte is no mark (the search stops at one),
+    // so the file is not at its end. The rest (the end, a 0, the mark, a 13 at the edge of the
+    // block) go the general way.
     const char* block = file.block.get();
     const std::size_t start = file.position;
     const std::size_t special = nextLineByte(block, start, file.fill, usesEndMark(file));
@@ -122,6 +127,7 @@ void takeLine(FileTable& files, int fileNumber, TextValue& line) {
         if (block[special] == carriageReturn && block[special + 1] == lineFeed) ++file.position;
         return;
     }
+    if (reachedEnd(files, file)) raiseRunError(ErrorCode::InputPastEndOfFile);
     line.clear();
     readLineBytes(files, file, line);
 }
