@@ -23,15 +23,21 @@ struct FileService {
     static constexpr const char* newModelName = "/work/NEW.GPS";
 
     /// `recordsTransfers` as the file system's: only a target that compares them needs them.
-    explicit FileService(std::string oldModel, std::size_t readLimit, bool recordsTransfers = false) {
-        fileSystem.addFile(oldModelName, std::move(oldModel));
+    FileService(std::string_view oldModel, std::size_t readLimit, bool recordsTransfers = false) {
+        std::string& bytes = keptModel();
+        bytes.assign(oldModel);
+        fileSystem.addFile(oldModelName, std::move(bytes));
         fileSystem.readLimit = readLimit;
         fileSystem.recordsTransfers = recordsTransfers;
         files.spareBlocks = std::move(keptBlocks());
     }
-    // The blocks go on to the next input's file table: under the sanitizers, taking blocks
-    // of this size anew for every input cost more than the pass over most inputs.
-    ~FileService() { keptBlocks() = std::move(files.spareBlocks); }
+    // The blocks and the old model's room go on to the next input: under the sanitizers,
+    // taking blocks of this size anew for every input cost more than the pass over most
+    // inputs, and the room of a model freed is not handed out again for long.
+    ~FileService() {
+        keptBlocks() = std::move(files.spareBlocks);
+        keptModel() = fileSystem.takeContent(oldModelName);
+    }
     FileService(const FileService&) = delete;
     FileService& operator=(const FileService&) = delete;
 
@@ -43,6 +49,10 @@ private:
     static decltype(FileTable::spareBlocks)& keptBlocks() {
         static decltype(FileTable::spareBlocks) blocks;
         return blocks;
+    }
+    static std::string& keptModel() {
+        static std::string model;
+        return model;
     }
 };
 

@@ -152,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t readLimit = readLimitFrom(input.byte());
     const Number start = numberFrom(input, startingNumbers);
     const Number increment = numberFrom(input, increments);
-    const std::string model = expandModel(input.rest());
+    static std::string model;
+    expandModel(input.rest(), model);
 
     FileService service(model, readLimit);
     PassState state;

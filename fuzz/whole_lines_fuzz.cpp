@@ -91,7 +91,7 @@ Outcome renumberWith(const std::string& model, std::size_t readLimit, const Medi
         if (!outcome.stoppedWith) outcome.stoppedWith = error.code;
         closeAllFiles(service.files);
     }
-    outcome.written = service.fileSystem.content(FileService::newModelName);
+    outcome.written = service.fileSystem.takeContent(FileService::newModelName);
     outcome.writes = service.fileSystem.writeRequests;
     outcome.reads = service.fileSystem.readRequests;
     check(service.fileSystem.openHandleCount() == 0, "a handle is still open after closing");
@@ -129,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Medium medium = mediumFrom(input.byte());
     const Number start = numberFrom(input, startingNumbers);
     const Number increment = numberFrom(input, increments);
-    const std::string model = expandModel(input.rest());
+    static std::string model;
+    expandModel(input.rest(), model);
 
     const bool placesWanted = model.size() % 2 == 0;
     const Outcome fast = renumberWith(model, readLimit, medium, start, increment, placesWanted, renumberModel);

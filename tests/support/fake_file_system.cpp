@@ -71,6 +71,13 @@ const std::string& FakeFileSystem::content(const std::string& name) const {
     return nodes_.at(withoutTrailingSlash(followed(name)))->content;
 }
 
+std::string FakeFileSystem::takeContent(const std::string& name) {
+    std::string& content = nodes_.at(withoutTrailingSlash(followed(name)))->content;
+    std::string taken = std::move(content);
+    content.clear();
+    return taken;
+}
+
 void FakeFileSystem::appendContent(const std::string& name, const std::string& bytes) {
     nodes_.at(withoutTrailingSlash(name))->content += bytes;
 }

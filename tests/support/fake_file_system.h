@@ -52,6 +52,9 @@ public:
     /// The bytes of a file, or what has been written to a device; through a symbolic link, of
     /// the file it leads to; good until the file system changes.
     const std::string& content(const std::string& name) const;
+    /// Takes the bytes of a file out, leaving it empty, so a caller that puts file after file
+    /// in can use their room again.
+    std::string takeContent(const std::string& name);
     /// Appends to a file behind the service's back.
     void appendContent(const std::string& name, const std::string& bytes);
 

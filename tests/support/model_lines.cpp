@@ -3,9 +3,9 @@
 
 namespace renumber::testing {
 
-std::string expandModel(std::string_view bytes) {
+void expandModel(std::string_view bytes, std::string& model) {
     constexpr unsigned char repeatMark = 0xFE;
-    std::string model;
+    model.clear();
     for (std::size_t i = 0; i < bytes.size() && model.size() < largestExpandedModel; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte == repeatMark && i + 2 < bytes.size()) {
@@ -17,7 +17,6 @@ std::string expandModel(std::string_view bytes) {
         }
     }
     if (model.size() > largestExpandedModel) model.resize(largestExpandedModel);
-    return model;
 }
 
 ModelLines splitModel(std::string_view content) {

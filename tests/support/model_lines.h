@@ -20,8 +20,8 @@ inline constexpr std::size_t largestExpandedModel = 70000;
 
 /// The fuzz bytes as they are, except that 0xFE c v stands for the byte v repeated
 /// (c + 1) * 200 times, so a short input can hold lines near and beyond the longest; cut at
-/// largestExpandedModel bytes.
-std::string expandModel(std::string_view bytes);
+/// largestExpandedModel bytes. Into `model`, whose room is used again from input to input.
+void expandModel(std::string_view bytes, std::string& model);
 
 /// The lines of a disk file by the line rules, and whether the line after them is too long.
 struct ModelLines {
