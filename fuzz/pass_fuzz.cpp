@@ -7,6 +7,7 @@
 // before it; the reminder flags follow the statement lines, and each line that meets a
 // reminder's condition is told at its line of the new model; the old model file never changes.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -41,9 +42,31 @@ constexpr Number startingNumbers[] = {10,    1,         0,         -5,   0.5f,  
 constexpr Number increments[] = {10,  1,     0,    -1,    0.5f,  0.1f, 5, 100,
                                  -10, 0.25f, 1e7f, 3e38f, 1e-3f, 7,    2, 1e37f};
 
+// Whether `word` stands in `line` from `at`, a byte at a time: memcmp is a call that the
+// sanitizers and the fuzzer's compare hooks look into.
+bool standsAt(std::string_view line, std::size_t at, std::string_view word) {
+    if (line.size() - at < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (line[at + i] != word[i]) return false;
+    }
+    return true;
+}
+
+// Whether a statement keyword stands anywhere in the line: at each place, the keywords that
+// begin with its byte are tried. A library search for each keyword in turn took a sixth of
+// the target's time, in the calls it makes.
 bool holdsKeyword(std::string_view line) {
-    for (std::string_view keyword : StatementKeywords) {
-        if (line.find(keyword) != std::string_view::npos) return true;
+    static const auto keywordsByFirstByte = [] {
+        std::array<std::vector<std::string_view>, 256> table;
+        for (std::string_view keyword : StatementKeywords) {
+            table[static_cast<unsigned char>(keyword.front())].push_back(keyword);
+        }
+        return table;
+    }();
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        for (std::string_view keyword : keywordsByFirstByte[static_cast<unsigned char>(line[at])]) {
+            if (standsAt(line, at, keyword)) return true;
+        }
     }
     return false;
 }
