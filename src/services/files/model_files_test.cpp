@@ -318,6 +318,8 @@ TEST_F(ModelFiles, OperationsOnTheWrongNumberOrDirectionAreRefused) {
     openForWriting(files, newFile, spec("NEW.GPS"));
     EXPECT_EQ(raisedCode([&] { readLine(files, 3); }), ErrorCode::BadFileNameOrNumber);
     EXPECT_EQ(raisedCode([&] { atEndOfFile(files, 0); }), ErrorCode::BadFileNameOrNumber);
+    EXPECT_EQ(raisedCode([&] { atEndOfFile(files, -1); }), ErrorCode::BadFileNameOrNumber);
+    EXPECT_EQ(raisedCode([&] { readLine(files, 256); }), ErrorCode::BadFileNameOrNumber);
     EXPECT_EQ(raisedCode([&] { readLine(files, newFile); }), ErrorCode::BadFileMode);
     EXPECT_EQ(raisedCode([&] { writeLine(files, oldFile, spec("x")); }), ErrorCode::BadFileMode);
 }
