@@ -1,14 +1,134 @@
 #pragma once
 // The statement keywords by their first two letters, for the rule that a line holding one
 // ends follower mode (line_rules.h): where two upper-case letters stand, only the few keywords
-// that begin with them are compared.
+// that begin with them are compared. The tables are made when the program is compiled, and
+// the search is inline: it runs at every pair of capitals of the line that ends a FUNCTION's
+// data, and a call and a walk through nested vectors at each took a tenth of the pass.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "renumber/pass/statement_keywords.h"
 
 namespace renumber {
 
+namespace keyword_search {
+
+inline constexpr unsigned letters = 26;
+
+constexpr bool isUpperCase(unsigned char c) {
+    return static_cast<unsigned>(c - 'A') < letters;
+}
+
+// The search rests on this: every keyword is ";" or "*", or begins with two upper-case
+// letters, and none is longer than the two words it is compared in.
+constexpr bool keywordsAreOfTwoKinds() {
+    for (std::string_view keyword : StatementKeywords) {
+        const bool oneByte = keyword == ";" || keyword == "*";
+        const bool twoLetters = keyword.size() >= 2 && isUpperCase(keyword[0]) && isUpperCase(keyword[1]);
+        if ((!oneByte && !twoLetters) || keyword.size() > 16) return false;
+    }
+    return true;
+}
+static_assert(keywordsAreOfTwoKinds());
+
+constexpr std::size_t pairIndex(unsigned char first, unsigned char second) {
+    return (first - 'A') * std::size_t{letters} + (second - 'A');
+}
+
+// The bytes from `from` of a text as they lie in a word, lowest address first, and the mask of
+// those that count.
+constexpr std::uint64_t wordOf(std::string_view text, std::size_t from) {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = std::min(text.size(), from + 8); i-- > from;) {
+        bytes = (bytes << 8) | static_cast<unsigned char>(text[i]);
+    }
+    return bytes;
+}
+constexpr std::uint64_t maskOf(std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+
+// A keyword as the two words its bytes fill, and the masks of the bytes that count.
+struct KeywordBytes {
+    std::uint64_t low = 0, high = 0, lowMask = 0, highMask = 0;
+
+    bool standsIn(std::uint64_t windowLow, std::uint64_t windowHigh) const {
+        return ((windowLow & lowMask) == low) & ((windowHigh & highMask) == high);
+    }
+};
+
+// The keywords of two letters or more, each once, in the order of their first two letters;
+// for each pair, where its keywords begin among them and how many there are.
+struct KeywordPairs {
+    static constexpr std::size_t most = StatementKeywords.size();
+    std::array<KeywordBytes, most> keywords{};
+    std::array<std::uint8_t, letters * letters> first{};
+    std::array<std::uint8_t, letters * letters> count{};
+};
+
+constexpr KeywordPairs makeKeywordPairs() {
+    constexpr std::size_t pairs = letters * letters;
+    // A keyword of one byte is looked for apart, and a repeated one needs no second look.
+    std::array<bool, KeywordPairs::most> kept{};
+    for (std::size_t k = 0; k < StatementKeywords.size(); ++k) {
+        kept[k] = StatementKeywords[k].size() >= 2;
+        for (std::size_t before = 0; before < k && kept[k]; ++before) {
+            kept[k] = StatementKeywords[before] != StatementKeywords[k];
+        }
+    }
+    const auto pairOf = [](std::string_view keyword) { return pairIndex(keyword[0], keyword[1]); };
+    KeywordPairs table;
+    for (std::size_t k = 0; k < StatementKeywords.size(); ++k) {
+        if (kept[k]) ++table.count[pairOf(StatementKeywords[k])];
+    }
+    for (std::size_t pair = 0, taken = 0; pair < pairs; taken += table.count[pair++]) {
+        table.first[pair] = static_cast<std::uint8_t>(taken);
+    }
+    std::array<std::uint8_t, pairs> placed{};
+    for (std::size_t k = 0; k < StatementKeywords.size(); ++k) {
+        if (!kept[k]) continue;
+        const std::string_view keyword = StatementKeywords[k];
+        const std::size_t pair = pairOf(keyword);
+        table.keywords[table.first[pair] + placed[pair]++] = {wordOf(keyword, 0), wordOf(keyword, 8),
+                                                              maskOf(keyword.size()),
+                                                              maskOf(keyword.size() < 8 ? 0 : keyword.size() - 8)};
+    }
+    return table;
+}
+
+inline constexpr KeywordPairs keywordPairs = makeKeywordPairs();
+
+inline std::uint64_t load64(const char* at) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
+}
+
+}  // namespace keyword_search
+
 /// Whether a statement keyword other than ";" and "*" begins at `at` in the `length` bytes of
-/// `line`; the 16 bytes from `at` may be read, and those past the line count for nothing.
-bool statementKeywordAt(const char* line, std::size_t length, std::size_t at);
+/// `line`, where two upper-case letters stand; the 16 bytes from `at` may be read, and those
+/// past the line count for nothing.
+[[gnu::always_inline]] inline bool statementKeywordAt(const char* line, std::size_t length, std::size_t at) {
+    using namespace keyword_search;
+    const std::size_t pair =
+        pairIndex(static_cast<unsigned char>(line[at]), static_cast<unsigned char>(line[at + 1]));
+    const unsigned count = keywordPairs.count[pair];
+    if (count == 0) return false;
+    // The 16 bytes from `at`; those past the line's end count as zeros, which no keyword holds.
+    const std::size_t room = length - at;
+    const std::uint64_t low = load64(line + at) & maskOf(room);
+    const std::uint64_t high = load64(line + at + 8) & maskOf(room < 8 ? 0 : room - 8);
+    const KeywordBytes* keywords = keywordPairs.keywords.data() + keywordPairs.first[pair];
+    for (unsigned i = 0; i < count; ++i) {
+        if (keywords[i].standsIn(low, high)) return true;
+    }
+    return false;
+}
 
 }  // namespace renumber
