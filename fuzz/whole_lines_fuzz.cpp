@@ -21,6 +21,7 @@
 #include "support/line_by_line_pass.h"
 #include "support/reminder_sets.h"
 #include "services/errors/run_error.h"
+#include "services/files/line_reading.h"
 #include "services/files/model_files.h"
 
 using namespace renumber;
@@ -65,6 +66,7 @@ struct Outcome {
     std::optional<ErrorCode> stoppedWith;
     PassState state;
     RecordedPlaces places;
+    std::uint64_t droppedZeros = 0;  // what the warning about bytes 0 counts
 };
 
 template <typename Pass>
@@ -83,6 +85,11 @@ Outcome renumberWith(const std::string& model, std::size_t readLimit, const Medi
         pass(outcome.state, service.files);
     } catch (const RunError& error) {
         outcome.stoppedWith = error.code;
+    }
+    // Asked while the old model file is open, unless a write error has closed it.
+    try {
+        outcome.droppedZeros = droppedZeroBytes(service.files, oldModelFile);
+    } catch (const RunError&) {
     }
     // As at the end of a run: every file closed, the output held for the new one passed on.
     try {
@@ -146,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return "stopped with " + name(fast.stoppedWith) + " against " + name(byLines.stoppedWith);
     });
     checkSameState(fast.state, byLines.state);
+    check(fast.droppedZeros == byLines.droppedZeros, "a different count of the bytes 0 dropped");
     check(!placesWanted || fast.places.noted == byLines.places.noted, "the places noted differ");
     return 0;
 }

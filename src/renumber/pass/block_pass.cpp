@@ -111,13 +111,22 @@ public:
                 if (end + 1 >= scannedEnd && scannedEnd < fill_) stop = Stop::StretchEnd;
                 break;
             }
+            // Where the next line begins, told by the maps alone, so that the next line need not
+            // wait for a load of this one's end bytes: past a second line byte right after the
+            // end too. Two in a row are CR LF, or an end and an empty line, which gives nothing.
+            const std::uint64_t fromEnd = bits.lineBytes != 0 ? bits.lineBytes >> (end - start)
+                                                              : scanned.bitsAt(end).lineBytes;
+            std::size_t next = end + 1 + (fromEnd >> 1 & 1u);
             // The end byte and the one after it, the first in the low byte.
             std::uint16_t endBytes;
             std::memcpy(&endBytes, in_ + end, sizeof endBytes);
             const auto endByte = static_cast<unsigned char>(endBytes);
             if (endByte != carriageReturn && endByte != lineFeed) break;
-            // A 10 right after the 13 belongs to the line end.
-            const std::size_t next = end + 1 + (endBytes == (lineFeed << 8 | carriageReturn) ? 1 : 0);
+            // But a 0 or the mark after the end begins the next line.
+            const auto nextByte = static_cast<unsigned char>(endBytes >> 8);
+            if (next != end + 1 && nextByte != carriageReturn && nextByte != lineFeed) [[unlikely]] {
+                next = end + 1;
+            }
             const std::size_t length = end - start;
             const auto room = static_cast<std::size_t>(outEnd_ - at.out);
             char* written;

@@ -11,6 +11,7 @@
 #include "renumber/pass/model_pass.h"
 #include "support/line_by_line_pass.h"
 #include "support/reminder_sets.h"
+#include "support/show_escapes.h"
 #include "services/errors/run_error.h"
 #include "services/files/console_devices.h"
 #include "support/fake_file_system.h"
@@ -54,6 +55,7 @@ struct Outcome {
     std::vector<std::size_t> writes;
     std::optional<ErrorCode> stoppedWith;
     PassState state;
+    std::uint64_t droppedZeros = 0;  // what the warning about bytes 0 counts
 };
 
 template <typename Pass>
@@ -68,9 +70,15 @@ Outcome renumberWith(Pass pass, const std::string& model, Number start, Number i
     outcome.state.reminders = flagsBefore;
     try {
         pass(outcome.state, files.files);
+        outcome.droppedZeros = droppedZeroBytes(files.files, oldModelFile);
         closeAllFiles(files.files);
     } catch (const RunError& error) {
         outcome.stoppedWith = error.code;
+        // A write error has closed the files already.
+        try {
+            outcome.droppedZeros = droppedZeroBytes(files.files, oldModelFile);
+        } catch (const RunError&) {
+        }
         closeAllFiles(files.files);
     }
     outcome.written = files.fileSystem.content("/work/NEW.GPS");
@@ -97,6 +105,7 @@ void expectSameAsLineStep(const std::string& name, const std::string& model, Num
         EXPECT_EQ(fast.state.followerMode, byLines.state.followerMode);
         EXPECT_EQ(fast.state.transferPosition, byLines.state.transferPosition);
         EXPECT_EQ(fast.state.reminders, byLines.state.reminders);
+        EXPECT_EQ(fast.droppedZeros, byLines.droppedZeros);
     }
 }
 
@@ -144,6 +153,12 @@ TEST(WholeLines, LeaveTheBytesTheLineRulesTreatApartToTheLineStep) {
     const std::string model =
         "10 A\0B\r\n20 C\r\r\n\nX\r\n30 D\nE\r\n40 F\n\r\n\r\n50 G\r\n\n\n\rH\r\n60 I\r\n\x1a 70 J\r\n"s;
     expectSameAsLineStep("zeros, line feeds and the end mark", model, 10, 10);
+    // Right after a line end, and after two: a 0 begins the next line, and so does the mark.
+    const std::string afterEnds[] = {"\r\0"s, "\n\0"s, "\r\n\0"s, "\n\n\0"s, "\r\r\0"s, "\n\r\0"s,
+                                     "\r\x1a"s, "\n\x1a"s, "\r\n\x1a"s, "\n\r\x1a"s};
+    for (const std::string& after : afterEnds) {
+        expectSameAsLineStep("a line end then " + testing::showEscapes(after), repeated("10 A" + after + "B\r\n", 3), 10, 10);
+    }
     expectSameAsLineStep("a line feed at the end", "10 A\r\n20 B\n", 10, 10);
     expectSameAsLineStep("a carriage return at the end", "10 A\r\n20 B\r", 10, 10);
     expectSameAsLineStep("no line end at the end", "10 A\r\n20 B", 10, 10);
