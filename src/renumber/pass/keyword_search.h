@@ -3,9 +3,8 @@
 // ends follower mode (line_rules.h): where two upper-case letters stand, only the few keywords
 // that begin with them are compared. The tables are made when the program is compiled, and
 // the search is inline: it runs at every pair of capitals of the line that ends a FUNCTION's
-// data, and a call and a walk through nested vectors at each took a tenth of the pass.
+// data, where a call and a walk through nested vectors cost about 1 % of the pass.
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "renumber/pass/statement_keywords.h"
+#include "renumber/pass/word_bytes.h"
 
 namespace renumber {
 
@@ -38,19 +38,6 @@ static_assert(keywordsAreOfTwoKinds());
 
 constexpr std::size_t pairIndex(unsigned char first, unsigned char second) {
     return (first - 'A') * std::size_t{letters} + (second - 'A');
-}
-
-// The bytes from `from` of a text as they lie in a word, lowest address first, and the mask of
-// those that count.
-constexpr std::uint64_t wordOf(std::string_view text, std::size_t from) {
-    std::uint64_t bytes = 0;
-    for (std::size_t i = std::min(text.size(), from + 8); i-- > from;) {
-        bytes = (bytes << 8) | static_cast<unsigned char>(text[i]);
-    }
-    return bytes;
-}
-constexpr std::uint64_t maskOf(std::size_t count) {
-    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
 }
 
 // A keyword as the two words its bytes fill, and the masks of the bytes that count.
@@ -94,9 +81,9 @@ constexpr KeywordPairs makeKeywordPairs() {
         if (!kept[k]) continue;
         const std::string_view keyword = StatementKeywords[k];
         const std::size_t pair = pairOf(keyword);
-        table.keywords[table.first[pair] + placed[pair]++] = {wordOf(keyword, 0), wordOf(keyword, 8),
-                                                              maskOf(keyword.size()),
-                                                              maskOf(keyword.size() < 8 ? 0 : keyword.size() - 8)};
+        table.keywords[table.first[pair] + placed[pair]++] = {bytesOf(keyword), bytesOf(keyword, 8),
+                                                              maskOfBytes(keyword.size()),
+                                                              maskOfBytes(keyword.size() < 8 ? 0 : keyword.size() - 8)};
     }
     return table;
 }
@@ -122,8 +109,8 @@ inline std::uint64_t load64(const char* at) {
     if (count == 0) return false;
     // The 16 bytes from `at`; those past the line's end count as zeros, which no keyword holds.
     const std::size_t room = length - at;
-    const std::uint64_t low = load64(line + at) & maskOf(room);
-    const std::uint64_t high = load64(line + at + 8) & maskOf(room < 8 ? 0 : room - 8);
+    const std::uint64_t low = load64(line + at) & maskOfBytes(room);
+    const std::uint64_t high = load64(line + at + 8) & maskOfBytes(room < 8 ? 0 : room - 8);
     const KeywordBytes* keywords = keywordPairs.keywords.data() + keywordPairs.first[pair];
     for (unsigned i = 0; i < count; ++i) {
         if (keywords[i].standsIn(low, high)) return true;

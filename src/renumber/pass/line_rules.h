@@ -16,6 +16,7 @@
 
 #include "renumber/pass/byte_classes.h"
 #include "renumber/pass/keyword_search.h"
+#include "renumber/pass/word_bytes.h"
 #include "renumber/pass/reminder_words.h"
 
 namespace renumber::line_rules {
@@ -90,17 +91,6 @@ struct WordsFound {
     unsigned words = 0;
     std::array<const char*, reminderCount> at{};
 };
-
-/// The bytes of a word of up to 8 as they lie in memory, for comparing with one load, and the
-/// mask of those that count.
-constexpr std::uint64_t bytesOf(std::string_view text) {
-    std::uint64_t bytes = 0;
-    for (std::size_t i = text.size(); i-- > 0;) bytes = (bytes << 8) | static_cast<unsigned char>(text[i]);
-    return bytes;
-}
-constexpr std::uint64_t maskOfBytes(std::size_t count) {
-    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-}
 
 /// The row of the reminder word that a place may begin, told by its first byte, since no two
 /// words share one; reminderCount for a byte that begins none.
