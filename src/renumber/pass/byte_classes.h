@@ -53,7 +53,7 @@ namespace scalar {
 [[gnu::always_inline]] inline bool isDigitOrPoint(unsigned char c) {
     return static_cast<unsigned char>(c - '0') < 10 || c == '.';
 }
-[[gnu::always_inline]] inline bool isUpperCase(unsigned char c) {
+[[gnu::always_inline]] constexpr bool isUpperCase(unsigned char c) {
     return static_cast<unsigned char>(c - 'A') < 26;
 }
 

@@ -8,9 +8,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
+#include "renumber/pass/byte_classes.h"
 #include "renumber/pass/statement_keywords.h"
 #include "renumber/pass/word_bytes.h"
 
@@ -20,16 +20,13 @@ namespace keyword_search {
 
 inline constexpr unsigned letters = 26;
 
-constexpr bool isUpperCase(unsigned char c) {
-    return static_cast<unsigned>(c - 'A') < letters;
-}
-
 // The search rests on this: every keyword is ";" or "*", or begins with two upper-case
 // letters, and none is longer than the two words it is compared in.
 constexpr bool keywordsAreOfTwoKinds() {
     for (std::string_view keyword : StatementKeywords) {
         const bool oneByte = keyword == ";" || keyword == "*";
-        const bool twoLetters = keyword.size() >= 2 && isUpperCase(keyword[0]) && isUpperCase(keyword[1]);
+        const bool twoLetters = keyword.size() >= 2 && byte_classes::scalar::isUpperCase(keyword[0]) &&
+                                byte_classes::scalar::isUpperCase(keyword[1]);
         if ((!oneByte && !twoLetters) || keyword.size() > 16) return false;
     }
     return true;
@@ -90,12 +87,6 @@ constexpr KeywordPairs makeKeywordPairs() {
 
 inline constexpr KeywordPairs keywordPairs = makeKeywordPairs();
 
-inline std::uint64_t load64(const char* at) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
-    return bytes;
-}
-
 }  // namespace keyword_search
 
 /// Whether a statement keyword other than ";" and "*" begins at `at` in the `length` bytes of
@@ -109,8 +100,8 @@ inline std::uint64_t load64(const char* at) {
     if (count == 0) return false;
     // The 16 bytes from `at`; those past the line's end count as zeros, which no keyword holds.
     const std::size_t room = length - at;
-    const std::uint64_t low = load64(line + at) & maskOfBytes(room);
-    const std::uint64_t high = load64(line + at + 8) & maskOfBytes(room < 8 ? 0 : room - 8);
+    const std::uint64_t low = wordAt(line + at) & maskOfBytes(room);
+    const std::uint64_t high = wordAt(line + at + 8) & maskOfBytes(room < 8 ? 0 : room - 8);
     const KeywordBytes* keywords = keywordPairs.keywords.data() + keywordPairs.first[pair];
     for (unsigned i = 0; i < count; ++i) {
         if (keywords[i].standsIn(low, high)) return true;

@@ -164,8 +164,7 @@ template <bool oneWindow, std::size_t row>
 /// one, before `end`: the first byte tells which it may be, and one compare whether it is. No
 /// branch decides which: what a line holds is anyone's guess. The 8 bytes at `at` may be read.
 [[gnu::always_inline]] inline void noteWordsAt(const char* at, const char* end, WordsFound& found) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
+    const std::uint64_t bytes = wordAt(at);
     const std::size_t row = rowOfFirstByte[static_cast<unsigned char>(bytes)];
     const WordBytes& word = wordBytesOfRow[row];
     const auto room = static_cast<std::size_t>(end - at);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace renumber {
@@ -22,6 +23,13 @@ constexpr std::uint64_t bytesOf(std::string_view text, std::size_t from = 0) {
 /// The mask of the first `count` bytes of a word: all of them from 8 on.
 constexpr std::uint64_t maskOfBytes(std::size_t count) {
     return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+
+/// The 8 bytes at `at` as a word, in the same order.
+[[gnu::always_inline]] inline std::uint64_t wordAt(const char* at) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
 }
 
 }  // namespace renumber
