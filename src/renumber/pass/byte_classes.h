@@ -33,7 +33,7 @@ struct KeywordPlaces {
 };
 
 /// Also of the 64 places from `at`: the bytes a statement keyword is made of, upper-case
-/// letters, ";" and "*" (keywordBytes).
+/// letters, ";" and "*" (keywordBytes), and the upper-case letters alone (capitals).
 
 /// One 64-byte word of a block: its bytes 13, 10, 0 and 26, and the places where a reminder
 /// word's first two bytes stand (the 65th byte is read for the last pair), of the words of the
@@ -84,6 +84,12 @@ inline std::uint64_t keywordBytes(const char* at) {
         const auto c = static_cast<unsigned char>(at[i]);
         found |= std::uint64_t{isUpperCase(c) || c == '*' || c == ';'} << i;
     }
+    return found;
+}
+
+inline std::uint64_t capitals(const char* at) {
+    std::uint64_t found = 0;
+    for (unsigned i = 0; i < 64; ++i) found |= std::uint64_t{isUpperCase(static_cast<unsigned char>(at[i]))} << i;
     return found;
 }
 
@@ -153,6 +159,10 @@ template <unsigned count = 64, typename Classify>
     });
 }
 
+[[gnu::always_inline]] inline std::uint64_t capitals(const char* at) {
+    return places64(at, [](const char* p) { return inRange(load(p), 'A', 26); });
+}
+
 template <unsigned places = 64>
 [[gnu::always_inline]] inline std::uint64_t placesOf(const char* at, char c) {
     return places64<places>(at, [c](const char* p) { return equal(load(p), c); });
@@ -174,6 +184,7 @@ namespace best = scalar;
 #endif
 
 // The forms the pass uses, the best this build has for a line's questions.
+using best::capitals;
 using best::keywordBytes;
 using best::keywordPlaces;
 using best::lineStart;

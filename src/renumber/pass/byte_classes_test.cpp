@@ -44,6 +44,7 @@ TEST(ByteClasses, TheVectorFormsGiveWhatTheScalarFormGives) {
             ASSERT_EQ(sse2::keywordPlaces(p).singles, scalar::keywordPlaces(p).singles);
             ASSERT_EQ(sse2::keywordPlaces(p).pairs, scalar::keywordPlaces(p).pairs);
             ASSERT_EQ(sse2::keywordBytes(p), scalar::keywordBytes(p));
+            ASSERT_EQ(sse2::capitals(p), scalar::capitals(p));
             ASSERT_EQ(sse2::placesOf(p, '.'), scalar::placesOf(p, '.'));
             ASSERT_EQ(sse2::pairPlacesOf(p, 'R', 'N'), scalar::pairPlacesOf(p, 'R', 'N'));
             ASSERT_EQ(sse2::placesOf<16>(p, '.'), scalar::placesOf<16>(p, '.'));
@@ -89,6 +90,7 @@ TEST(ByteClasses, TheScalarFormMarksEachClass) {
     // "AB", "RN", "RM" and "MQ", the last over the edge.
     EXPECT_EQ(keywords.pairs, (1u << 7) | (1u << 12) | (std::uint64_t{3} << 62));
     EXPECT_EQ(scalar::keywordBytes(bytes.data()) & 0x3FFF, (0b11u << 5) | (0b11u << 7) | (0b11u << 12));
+    EXPECT_EQ(scalar::capitals(bytes.data()) & 0x3FFF, (0b11u << 7) | (0b11u << 12));
     EXPECT_EQ(scalar::placesOf(bytes.data(), '.'), 1u << 2);
     EXPECT_EQ(scalar::pairPlacesOf(bytes.data(), 'R', 'N'), 1u << 12);
     // Sixteen places see the "RN" at 12 and the first two of the 48 "x" from 14, no more.

@@ -1,10 +1,12 @@
 #pragma once
-// The statement keywords by their first two letters, for the rule that a line holding one
-// ends follower mode (line_rules.h): where two upper-case letters stand, only the few keywords
-// that begin with them are compared. The tables are made when the program is compiled, and
-// the search is inline: it runs at every pair of capitals of the line that ends a FUNCTION's
-// data, where a call and a walk through nested vectors cost about 1 % of the pass.
+// The statement keywords, for the rule that a line holding one ends follower mode
+// (line_rules.h): whether one begins at a place of a line is told without a branch. A keyword
+// of four letters or more is known by its first four, which a hash sends to a slot of its own;
+// one of three letters is compared whole. The table is made when the program is compiled,
+// with the multiplier of the hash. A branch on which keyword might stand cost the line that
+// ends a FUNCTION's data about a tenth of the pass.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,24 +20,19 @@ namespace renumber {
 
 namespace keyword_search {
 
-inline constexpr unsigned letters = 26;
-
 // The search rests on this: every keyword is ";" or "*", or begins with two upper-case
-// letters, and none is longer than the two words it is compared in.
+// letters, where the search looks, and has from three to sixteen bytes, the two words it is
+// compared in.
 constexpr bool keywordsAreOfTwoKinds() {
     for (std::string_view keyword : StatementKeywords) {
         const bool oneByte = keyword == ";" || keyword == "*";
-        const bool twoLetters = keyword.size() >= 2 && byte_classes::scalar::isUpperCase(keyword[0]) &&
+        const bool twoLetters = keyword.size() >= 3 && byte_classes::scalar::isUpperCase(keyword[0]) &&
                                 byte_classes::scalar::isUpperCase(keyword[1]);
         if ((!oneByte && !twoLetters) || keyword.size() > 16) return false;
     }
     return true;
 }
 static_assert(keywordsAreOfTwoKinds());
-
-constexpr std::size_t pairIndex(unsigned char first, unsigned char second) {
-    return (first - 'A') * std::size_t{letters} + (second - 'A');
-}
 
 // A keyword as the two words its bytes fill, and the masks of the bytes that count.
 struct KeywordBytes {
@@ -46,67 +43,95 @@ struct KeywordBytes {
     }
 };
 
-// The keywords of two letters or more, each once, in the order of their first two letters;
-// for each pair, where its keywords begin among them and how many there are.
-struct KeywordPairs {
-    static constexpr std::size_t most = StatementKeywords.size();
-    std::array<KeywordBytes, most> keywords{};
-    std::array<std::uint8_t, letters * letters> first{};
-    std::array<std::uint8_t, letters * letters> count{};
-};
+struct KeywordTable {
+    static constexpr unsigned slotBits = 9;
+    std::uint32_t multiplier = 0;  // 0 until one is found
+    // Each slot's keyword in `entries`; entry 0 matches nothing.
+    std::array<std::uint8_t, std::size_t{1} << slotBits> entryOfSlot{};
+    std::array<KeywordBytes, StatementKeywords.size() + 1> entries{};
+    std::array<std::uint32_t, StatementKeywords.size()> threeLetters{};
+    std::size_t threeLetterCount = 0;
 
-constexpr KeywordPairs makeKeywordPairs() {
-    constexpr std::size_t pairs = letters * letters;
-    // A keyword of one byte is looked for apart, and a repeated one needs no second look.
-    std::array<bool, KeywordPairs::most> kept{};
-    for (std::size_t k = 0; k < StatementKeywords.size(); ++k) {
-        kept[k] = StatementKeywords[k].size() >= 2;
-        for (std::size_t before = 0; before < k && kept[k]; ++before) {
-            kept[k] = StatementKeywords[before] != StatementKeywords[k];
+    static constexpr unsigned slotOf(std::uint32_t firstFour, std::uint32_t multiplier) {
+        return (firstFour * multiplier) >> (32 - slotBits);
+    }
+};
+static_assert(StatementKeywords.size() < 255, "an entry's index must fit in a slot's byte");
+
+constexpr bool begins(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+constexpr KeywordTable makeKeywordTable() {
+    KeywordTable table;
+    // The keywords of four letters or more that no other one begins: where a longer one
+    // stands, the shorter one that begins it stands too.
+    std::array<std::string_view, StatementKeywords.size()> kept{};
+    std::size_t keptCount = 0;
+    for (std::string_view keyword : StatementKeywords) {
+        if (keyword.size() == 3) table.threeLetters[table.threeLetterCount++] = static_cast<std::uint32_t>(bytesOf(keyword));
+        if (keyword.size() < 4) continue;
+        bool begun = false;
+        for (std::string_view other : StatementKeywords) {
+            begun = begun || (other.size() >= 4 && other.size() < keyword.size() && begins(keyword, other));
+        }
+        for (std::size_t k = 0; k < keptCount; ++k) begun = begun || kept[k] == keyword;
+        if (!begun) kept[keptCount++] = keyword;
+    }
+    // Two kept keywords with the same first four letters would need one slot each.
+    for (std::size_t a = 0; a < keptCount; ++a) {
+        for (std::size_t b = a + 1; b < keptCount; ++b) {
+            if (kept[a].substr(0, 4) == kept[b].substr(0, 4)) return table;
         }
     }
-    const auto pairOf = [](std::string_view keyword) { return pairIndex(keyword[0], keyword[1]); };
-    KeywordPairs table;
-    for (std::size_t k = 0; k < StatementKeywords.size(); ++k) {
-        if (kept[k]) ++table.count[pairOf(StatementKeywords[k])];
+    // The first multiplier of a fixed sequence under which every kept keyword has a slot of its own.
+    for (std::uint32_t multiplier = 0x9E3779B1u;; multiplier += 0x6A09E668u) {
+        std::array<std::uint8_t, std::size_t{1} << KeywordTable::slotBits> slots{};
+        bool apart = true;
+        for (std::size_t k = 0; k < keptCount && apart; ++k) {
+            const unsigned slot = KeywordTable::slotOf(static_cast<std::uint32_t>(bytesOf(kept[k])), multiplier);
+            apart = slots[slot] == 0;
+            slots[slot] = static_cast<std::uint8_t>(k + 1);
+        }
+        if (!apart) continue;
+        table.multiplier = multiplier;
+        table.entryOfSlot = slots;
+        break;
     }
-    for (std::size_t pair = 0, taken = 0; pair < pairs; taken += table.count[pair++]) {
-        table.first[pair] = static_cast<std::uint8_t>(taken);
-    }
-    std::array<std::uint8_t, pairs> placed{};
-    for (std::size_t k = 0; k < StatementKeywords.size(); ++k) {
-        if (!kept[k]) continue;
-        const std::string_view keyword = StatementKeywords[k];
-        const std::size_t pair = pairOf(keyword);
-        table.keywords[table.first[pair] + placed[pair]++] = {bytesOf(keyword), bytesOf(keyword, 8),
-                                                              maskOfBytes(keyword.size()),
-                                                              maskOfBytes(keyword.size() < 8 ? 0 : keyword.size() - 8)};
+    table.entries[0] = {1, 1, 0, 0};  // no word masked to nothing is 1
+    for (std::size_t k = 0; k < keptCount; ++k) {
+        const std::string_view keyword = kept[k];
+        table.entries[k + 1] = {bytesOf(keyword), bytesOf(keyword, 8), maskOfBytes(keyword.size()),
+                                maskOfBytes(keyword.size() < 8 ? 0 : keyword.size() - 8)};
     }
     return table;
 }
 
-inline constexpr KeywordPairs keywordPairs = makeKeywordPairs();
+inline constexpr KeywordTable keywordTable = makeKeywordTable();
+static_assert(keywordTable.multiplier != 0, "keywords with the same first four letters must begin one another");
 
 }  // namespace keyword_search
 
 /// Whether a statement keyword other than ";" and "*" begins at `at` in the `length` bytes of
-/// `line`, where two upper-case letters stand; the 16 bytes from `at` may be read, and those
-/// past the line count for nothing.
+/// `line`, at < length: worked out without a branch. The 16 bytes from `at` may be read, and
+/// those past the line count for nothing.
 [[gnu::always_inline]] inline bool statementKeywordAt(const char* line, std::size_t length, std::size_t at) {
     using namespace keyword_search;
-    const std::size_t pair =
-        pairIndex(static_cast<unsigned char>(line[at]), static_cast<unsigned char>(line[at + 1]));
-    const unsigned count = keywordPairs.count[pair];
-    if (count == 0) return false;
-    // The 16 bytes from `at`; those past the line's end count as zeros, which no keyword holds.
     const std::size_t room = length - at;
-    const std::uint64_t low = wordAt(line + at) & maskOfBytes(room);
-    const std::uint64_t high = wordAt(line + at + 8) & maskOfBytes(room < 8 ? 0 : room - 8);
-    const KeywordBytes* keywords = keywordPairs.keywords.data() + keywordPairs.first[pair];
-    for (unsigned i = 0; i < count; ++i) {
-        if (keywords[i].standsIn(low, high)) return true;
+    // The masks of the bytes in the line, by shifts rather than a choice: half the bits twice,
+    // so that all 64 clear the word.
+    const unsigned lowHalf = 4 * static_cast<unsigned>(std::min<std::size_t>(room, 8));
+    const unsigned highHalf = 4 * static_cast<unsigned>(std::min<std::size_t>(room, 16)) - lowHalf;
+    const std::uint64_t low = wordAt(line + at) & ~(~std::uint64_t{0} << lowHalf << lowHalf);
+    const std::uint64_t high = wordAt(line + at + 8) & ~(~std::uint64_t{0} << highHalf << highHalf);
+    const auto firstFour = static_cast<std::uint32_t>(low);
+    const KeywordBytes& entry =
+        keywordTable.entries[keywordTable.entryOfSlot[KeywordTable::slotOf(firstFour, keywordTable.multiplier)]];
+    bool found = entry.standsIn(low, high);
+    for (std::size_t k = 0; k < keywordTable.threeLetterCount; ++k) {
+        found |= (firstFour & 0xFFFFFFu) == keywordTable.threeLetters[k];
     }
-    return false;
+    return found;
 }
 
 }  // namespace renumber

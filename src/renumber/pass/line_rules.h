@@ -58,18 +58,52 @@ inline constexpr std::size_t reach = 80;
 
 // ---- Statement keywords, which end follower mode.
 
+namespace detail {
+
+// The places of pairs of capitals from `pairs`, of the window at `at`, on, window by window:
+// for the few lines where no keyword begins the first or second word. Out of line, so that the
+// loop over the lines keeps its registers.
+[[gnu::noinline]] inline bool statementKeywordAtPairs(const char* line, std::size_t length, std::size_t at,
+                                                       std::uint64_t pairs) {
+    for (;;) {
+        for (; pairs != 0; pairs &= pairs - 1) {
+            if (statementKeywordAt(line, length, at + static_cast<std::size_t>(std::countr_zero(pairs)))) return true;
+        }
+        at += 64;
+        if (at >= length) return false;
+        const std::uint64_t inLine = placesBefore(length - at);
+        const byte_classes::KeywordPlaces places = byte_classes::keywordPlaces(line + at);
+        if ((places.singles & inLine) != 0) return true;
+        pairs = places.pairs & inLine;
+    }
+}
+
+}  // namespace detail
+
 /// Whether the `length` bytes at `line` hold a statement keyword anywhere: ";" or "*" alone,
 /// or one of the others where two upper-case letters begin.
 [[gnu::always_inline]] inline bool holdsStatementKeyword(const char* line, std::size_t length) {
     for (std::size_t at = 0; at < length; at += 64) {
         const std::uint64_t inLine = placesBefore(length - at);
         // Most lines searched, a FUNCTION's data, hold none of the bytes of a keyword.
-        if ((byte_classes::keywordBytes(line + at) & inLine) == 0) continue;
-        const byte_classes::KeywordPlaces places = byte_classes::keywordPlaces(line + at);
-        if ((places.singles & inLine) != 0) return true;
-        for (std::uint64_t pairs = places.pairs & inLine; pairs != 0; pairs &= pairs - 1) {
-            if (statementKeywordAt(line, length, at + static_cast<std::size_t>(std::countr_zero(pairs)))) return true;
+        const std::uint64_t keywordBytes = byte_classes::keywordBytes(line + at) & inLine;
+        if (keywordBytes == 0) continue;
+        const std::uint64_t capitals = byte_classes::capitals(line + at);
+        if ((keywordBytes & ~capitals) != 0) return true;  // ";" or "*"
+        // A statement's keyword mostly begins its first or second word, told by the pairs of
+        // capitals (but for one at the window's last place, which the search after finds).
+        // Both words are looked at together, with no branch on either; a word that is not there
+        // is looked for at the window's start, and counts for nothing.
+        const std::uint64_t pairs = capitals & (capitals >> 1) & inLine;
+        const std::uint64_t words = pairs & ~(pairs << 1);
+        const std::uint64_t laterWords = words & (words - 1);
+        const auto first = static_cast<std::size_t>(std::countr_zero(words | (std::uint64_t{1} << 63)));
+        const auto second = static_cast<std::size_t>(std::countr_zero(laterWords | (std::uint64_t{1} << 63)));
+        if (((words != 0) & statementKeywordAt(line, length, at + (words != 0 ? first : 0))) |
+            ((laterWords != 0) & statementKeywordAt(line, length, at + (laterWords != 0 ? second : 0)))) {
+            return true;
         }
+        return detail::statementKeywordAtPairs(line, length, at, byte_classes::keywordPlaces(line + at).pairs & inLine);
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "renumber/pass/statement_keywords.h"
 
@@ -87,6 +88,8 @@ TEST(LineRules, AStatementKeywordAnywhereIsFoundByteForByte) {
     } cases[] = {
         {"SPEND", true},  {"xxANITRACE", true}, {"a;b", true},    {"ADVANC ADVANCE", true}, {"ADVANC", false},
         {"generate", false}, {"0,0/.5,1.2", false}, {"", false}, {"EN", false}, {"1,2*3", true}, {"E", false},
+        // Past the first two words, and within a word.
+        {"BACK TRAN TABLE M1", true}, {"AWAY NEXT XSEIZE", true}, {"AB CD EF GH", false}, {"AWAY, NEXT, BAY", false},
     };
     for (const auto& c : cases) {
         // "ND" after the line would complete "END" and "EN" + "D...": the line's end counts.
@@ -116,6 +119,35 @@ TEST(LineRules, KeywordSearchAgreesWithAPlainSearchOnLinesMadeOfKeywordPieces) {
         for (int j = 0; j < count; ++j) line += pieces[random() % std::size(pieces)];
         if (random() % 50 == 0) line += random() % 2 == 0 ? ";" : "*";
         ASSERT_EQ(holdsKeyword(line), holdsKeywordPlainly(line)) << line;
+    }
+}
+
+// Whether a keyword other than ";" and "*" begins at `at` of `line`, by comparing each.
+bool keywordBeginsPlainly(std::string_view line, std::size_t at) {
+    for (std::string_view keyword : StatementKeywords) {
+        if (keyword.size() > 1 && line.substr(at, keyword.size()) == keyword) return true;
+    }
+    return false;
+}
+
+TEST(LineRules, AKeywordIsToldAtAPlaceExactlyWhereOneBegins) {
+    // Lines of pieces of keywords, and keywords that share their first letters.
+    std::vector<std::string> pieces;
+    for (std::string_view keyword : StatementKeywords) {
+        for (std::size_t size = 1; size <= keyword.size(); ++size) pieces.emplace_back(keyword.substr(0, size));
+    }
+    for (const char* other : {" ", ",", "1", "x", "SAVA", "RESU", "TRAC", "EQ", "DO"}) pieces.emplace_back(other);
+    std::mt19937 random(5);
+    for (int i = 0; i < 3000; ++i) {
+        std::string line;
+        const int count = 1 + static_cast<int>(random() % 8);
+        for (int j = 0; j < count; ++j) line += pieces[random() % pieces.size()];
+        // What follows the line in the block never counts.
+        const Placed placed(line, pieces[random() % pieces.size()]);
+        for (std::size_t at = 0; at < line.size(); ++at) {
+            ASSERT_EQ(statementKeywordAt(placed.data(), placed.length, at), keywordBeginsPlainly(line, at))
+                << "'" << line << "' at " << at;
+        }
     }
 }
 
