@@ -6,7 +6,6 @@
 // with the multiplier of the hash. A branch on which keyword might stand cost the line that
 // ends a FUNCTION's data about a tenth of the pass.
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,17 +33,19 @@ constexpr bool keywordsAreOfTwoKinds() {
 }
 static_assert(keywordsAreOfTwoKinds());
 
-// A keyword as the two words its bytes fill, and the masks of the bytes that count.
+// A keyword as the two words its bytes fill, the masks of the bytes that count, and its size.
 struct KeywordBytes {
-    std::uint64_t low = 0, high = 0, lowMask = 0, highMask = 0;
+    std::uint64_t low = 0, high = 0, lowMask = 0, highMask = 0, size = 0;
 
-    bool standsIn(std::uint64_t windowLow, std::uint64_t windowHigh) const {
-        return ((windowLow & lowMask) == low) & ((windowHigh & highMask) == high);
+    // Whether it begins the 16 bytes `windowLow` and `windowHigh`, of which `room` are the line's.
+    bool standsIn(std::uint64_t windowLow, std::uint64_t windowHigh, std::size_t room) const {
+        return ((windowLow & lowMask) == low) & ((windowHigh & highMask) == high) & (size <= room);
     }
 };
 
 struct KeywordTable {
-    static constexpr unsigned slotBits = 9;
+    // Twice as many slots as keywords and more, so that a multiplier is soon found.
+    static constexpr unsigned slotBits = 10;
     std::uint32_t multiplier = 0;  // 0 until one is found
     // Each slot's keyword in `entries`; entry 0 matches nothing.
     std::array<std::uint8_t, std::size_t{1} << slotBits> entryOfSlot{};
@@ -98,11 +99,11 @@ constexpr KeywordTable makeKeywordTable() {
         table.entryOfSlot = slots;
         break;
     }
-    table.entries[0] = {1, 1, 0, 0};  // no word masked to nothing is 1
+    table.entries[0] = {1, 1, 0, 0, 0};  // no word masked to nothing is 1
     for (std::size_t k = 0; k < keptCount; ++k) {
         const std::string_view keyword = kept[k];
         table.entries[k + 1] = {bytesOf(keyword), bytesOf(keyword, 8), maskOfBytes(keyword.size()),
-                                maskOfBytes(keyword.size() < 8 ? 0 : keyword.size() - 8)};
+                                maskOfBytes(keyword.size() < 8 ? 0 : keyword.size() - 8), keyword.size()};
     }
     return table;
 }
@@ -113,25 +114,22 @@ static_assert(keywordTable.multiplier != 0, "keywords with the same first four l
 }  // namespace keyword_search
 
 /// Whether a statement keyword other than ";" and "*" begins at `at` in the `length` bytes of
-/// `line`, at < length: worked out without a branch. The 16 bytes from `at` may be read, and
-/// those past the line count for nothing.
+/// `line`, worked out without a branch. The 16 bytes from `at` may be read; an `at` past the
+/// line's end gives an answer of no meaning.
 [[gnu::always_inline]] inline bool statementKeywordAt(const char* line, std::size_t length, std::size_t at) {
     using namespace keyword_search;
     const std::size_t room = length - at;
-    // The masks of the bytes in the line, by shifts rather than a choice: half the bits twice,
-    // so that all 64 clear the word.
-    const unsigned lowHalf = 4 * static_cast<unsigned>(std::min<std::size_t>(room, 8));
-    const unsigned highHalf = 4 * static_cast<unsigned>(std::min<std::size_t>(room, 16)) - lowHalf;
-    const std::uint64_t low = wordAt(line + at) & ~(~std::uint64_t{0} << lowHalf << lowHalf);
-    const std::uint64_t high = wordAt(line + at + 8) & ~(~std::uint64_t{0} << highHalf << highHalf);
+    const std::uint64_t low = wordAt(line + at);
+    const std::uint64_t high = wordAt(line + at + 8);
     const auto firstFour = static_cast<std::uint32_t>(low);
     const KeywordBytes& entry =
         keywordTable.entries[keywordTable.entryOfSlot[KeywordTable::slotOf(firstFour, keywordTable.multiplier)]];
-    bool found = entry.standsIn(low, high);
+    bool threeLetters = false;
     for (std::size_t k = 0; k < keywordTable.threeLetterCount; ++k) {
-        found |= (firstFour & 0xFFFFFFu) == keywordTable.threeLetters[k];
+        threeLetters |= (firstFour & 0xFFFFFFu) == keywordTable.threeLetters[k];
     }
-    return found;
+    const bool fourOrMore = entry.standsIn(low, high, room);
+    return fourOrMore | (threeLetters & (room >= 3));
 }
 
 }  // namespace renumber

@@ -93,16 +93,15 @@ namespace detail {
         // A statement's keyword mostly begins its first or second word, told by the pairs of
         // capitals (but for one at the window's last place, which the search after finds).
         // Both words are looked at together, with no branch on either; a word that is not there
-        // is looked for at the window's start, and counts for nothing.
+        // is looked for at the window's last place, which reach allows, and counts for nothing.
         const std::uint64_t pairs = capitals & (capitals >> 1) & inLine;
         const std::uint64_t words = pairs & ~(pairs << 1);
         const std::uint64_t laterWords = words & (words - 1);
         const auto first = static_cast<std::size_t>(std::countr_zero(words | (std::uint64_t{1} << 63)));
         const auto second = static_cast<std::size_t>(std::countr_zero(laterWords | (std::uint64_t{1} << 63)));
-        if (((words != 0) & statementKeywordAt(line, length, at + (words != 0 ? first : 0))) |
-            ((laterWords != 0) & statementKeywordAt(line, length, at + (laterWords != 0 ? second : 0)))) {
-            return true;
-        }
+        const bool inFirst = statementKeywordAt(line, length, at + first);
+        const bool inSecond = statementKeywordAt(line, length, at + second);
+        if (((words != 0) & inFirst) | ((laterWords != 0) & inSecond)) return true;
         return detail::statementKeywordAtPairs(line, length, at, byte_classes::keywordPlaces(line + at).pairs & inLine);
     }
     return false;
