@@ -97,6 +97,15 @@ TEST(LineRules, AStatementKeywordAnywhereIsFoundByteForByte) {
     }
 }
 
+TEST(LineRules, AKeywordInTheBytesAfterTheLineCountsForNothing) {
+    for (const char* line : {"AB", "AB CD", "1,2", "NEXT", ".5,.69/.6,.915"}) {
+        for (std::size_t gap = 0; gap + 5 < reach; ++gap) {
+            const std::string after = std::string(gap, 'x') + "SEIZE";
+            EXPECT_FALSE(holdsKeyword(line, after)) << "'" << line << "' with SEIZE " << gap << " bytes after it";
+        }
+    }
+}
+
 TEST(LineRules, EveryKeywordIsFoundAtEveryPlaceAndNoShorterPieceOfIt) {
     for (std::string_view keyword : StatementKeywords) {
         for (std::size_t before = 0; before < 140; before += before < 20 ? 1 : 13) {
