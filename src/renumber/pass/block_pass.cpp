@@ -109,9 +109,9 @@ public:
         const std::size_t endLimit =
             readable_ >= shortLineReach ? std::min(scannedEnd - 1, readable_ - shortLineReach) : 0;
         Stop stop = Stop::LineStep;
+        LineBits bits = scanned.bitsAt(at.position);
         for (;;) {
             const std::size_t start = at.position;
-            const LineBits bits = scanned.bitsAt(start);
             const std::size_t end = bits.lineBytes != 0
                                         ? start + static_cast<std::size_t>(std::countr_zero(bits.lineBytes))
                                         : scanned.nextLineByte(start);
@@ -125,6 +125,9 @@ public:
             const std::uint64_t fromEnd = bits.lineBytes != 0 ? bits.lineBytes >> (end - start)
                                                               : scanned.bitsAt(end).lineBytes;
             std::size_t next = end + 1 + (fromEnd >> 1 & 1u);
+            // The next line's bits, looked up before this line's branches: a branch of this line
+            // that goes the unforeseen way then does not undo the lookup with it.
+            LineBits nextBits = scanned.bitsAt(next);
             // The end byte and the one after it, the first in the low byte.
             std::uint16_t endBytes;
             std::memcpy(&endBytes, in_ + end, sizeof endBytes);
@@ -134,6 +137,7 @@ public:
             const auto nextByte = static_cast<unsigned char>(endBytes >> 8);
             if (next != end + 1 && nextByte != carriageReturn && nextByte != lineFeed) [[unlikely]] {
                 next = end + 1;
+                nextBits = scanned.bitsAt(next);
             }
             const std::size_t length = end - start;
             const auto room = static_cast<std::size_t>(outEnd_ - at.out);
@@ -149,6 +153,7 @@ public:
             if (written == nullptr) break;
             at.out = written;
             at.position = next;
+            bits = nextBits;
         }
         progress = at;
         state = line;
