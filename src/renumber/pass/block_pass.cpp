@@ -36,10 +36,6 @@ constexpr std::size_t shortLineRoom = longestNumberText + shortCopy;
 // And how far past a line's end the rules may read in the old model file's block.
 constexpr std::size_t shortLineReach = line_rules::reach;
 
-// The bits of a new number's size, below the line's start, in LineState::lastStatement.
-constexpr unsigned numberSizeBits = 8;
-static_assert(longestNumberText < (1u << numberSizeBits));
-
 // The first stretch of a block scanned in a call; see renumberWholeLines.
 constexpr std::size_t firstStretch = 1024;
 
@@ -55,10 +51,11 @@ struct LineState {
     CounterText counter;
     bool follower;
     // The latest statement line, whose transfer position is the one the pass state keeps: its
-    // start in the old model file's block above the size of its new number (never 0, so 0
-    // tells that no statement line was taken), in one word, as one store a statement line is
-    // all it is worth; the rest is worked out from it when the call ends.
-    std::uint64_t lastStatement = 0;
+    // rest and end in the old model file's block, and the size of its new number (never 0, so
+    // 0 tells that no statement line was taken).
+    std::size_t lastRest = 0;
+    std::size_t lastEnd = 0;
+    std::size_t lastNumberSize = 0;
     std::uint64_t linesWritten;
     ReminderFlags flags;
 };
@@ -87,14 +84,9 @@ public:
     // follower mode. Once the flags are set, few lines hold a place marked.
     byte_classes::WordRows rowsMarked() const { return wantedRows_ | 1u << line_rules::functionRow; }
 
-    // The transfer position of the statement line `lastStatement` of LineState, in this call's
-    // block: its end is the first line byte after its start, as when it was taken.
-    std::size_t transferPositionOf(std::uint64_t lastStatement) const {
-        const std::size_t start = lastStatement >> numberSizeBits;
-        const std::size_t numberSize = lastStatement & ((1u << numberSizeBits) - 1);
-        const char* bytes = in_ + start;
-        const std::size_t rest = start + line_rules::oldNumberLength(bytes, byte_classes::lineStart(bytes));
-        const std::size_t end = nextLineByte(in_, start, fill_, true);
+    // The transfer position of the statement line from `rest` to `end` after a new number of
+    // `numberSize` bytes, in this call's block.
+    std::size_t transferPositionOf(std::size_t rest, std::size_t end, std::size_t numberSize) const {
         return line_rules::transferPosition(line_rules::wordsIn(in_ + rest, in_ + end), in_ + rest, numberSize);
     }
 
@@ -192,7 +184,9 @@ private:
         if (!line.counter.advance()) return nullptr;
         ++line.linesWritten;
         out += numberSize;
-        line.lastStatement = std::uint64_t{start} << numberSizeBits | numberSize;
+        line.lastRest = rest;
+        line.lastEnd = end;
+        line.lastNumberSize = numberSize;
         // The places of the line itself; those of a long line beyond the first are looked up.
         starts &= isShort ? (std::uint64_t{1} << length) - 1 : (std::uint64_t{1} << LineBits::places) - 1;
         noteReminders<isShort>(start, starts, rest, end, numberSize, line);
@@ -286,7 +280,7 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     if (output.capacity - output.fill < shortLineRoom) return;
 
     WholeLineRun run(state, input, output);
-    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, 0, state.linesWritten,
+    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, 0, 0, 0, state.linesWritten,
                    ReminderFlags{}};
     Progress progress{input.position, output.bytes + output.fill};
     // The block is scanned a stretch at a time, each twice as long as the one before: the
@@ -305,7 +299,7 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
     state.lineCounter = line.counter.value();
     // Written for every statement line and kept for the latest only: worked out for that one.
-    if (line.lastStatement != 0) state.transferPosition = run.transferPositionOf(line.lastStatement);
+    if (line.lastNumberSize != 0) state.transferPosition = run.transferPositionOf(line.lastRest, line.lastEnd, line.lastNumberSize);
     state.linesWritten = line.linesWritten;
     state.reminders |= line.flags;
 }

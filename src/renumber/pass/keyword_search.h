@@ -59,10 +59,6 @@ struct KeywordTable {
 };
 static_assert(StatementKeywords.size() < 255, "an entry's index must fit in a slot's byte");
 
-constexpr bool begins(std::string_view text, std::string_view start) {
-    return text.substr(0, start.size()) == start;
-}
-
 constexpr KeywordTable makeKeywordTable() {
     KeywordTable table;
     // The keywords of four letters or more that no other one begins: where a longer one
@@ -74,7 +70,7 @@ constexpr KeywordTable makeKeywordTable() {
         if (keyword.size() < 4) continue;
         bool begun = false;
         for (std::string_view other : StatementKeywords) {
-            begun = begun || (other.size() >= 4 && other.size() < keyword.size() && begins(keyword, other));
+            begun = begun || (other.size() >= 4 && other.size() < keyword.size() && keyword.starts_with(other));
         }
         for (std::size_t k = 0; k < keptCount; ++k) begun = begun || kept[k] == keyword;
         if (!begun) kept[keptCount++] = keyword;

@@ -66,18 +66,22 @@ bool fetch(FileTable& files, OpenFile& file) {
     return static_cast<unsigned char>(file.block[file.position]);
 }
 
-// The same; a byte in the block that is not the mark is answered without a call. At-end is
-// set only with no byte left in the block or at the mark, and nothing moves past the mark.
+// Whether the next byte is in the block and is not the mark: then it is answered without a
+// call. At-end is set only with no byte left in the block or at the mark, and nothing moves
+// past the mark.
+inline bool byteAtHand(const OpenFile& file) {
+    return file.position < file.fill && file.block[file.position] != endOfFileMark;
+}
+
+// The same as peekByteSlowly, for any byte.
 inline int peekByte(FileTable& files, OpenFile& file) {
-    if (file.position < file.fill && file.block[file.position] != endOfFileMark) {
-        return static_cast<unsigned char>(file.block[file.position]);
-    }
+    if (byteAtHand(file)) return static_cast<unsigned char>(file.block[file.position]);
     return peekByteSlowly(files, file);
 }
 
 // A keyboard's block is never filled, so it never gets past the first test.
 bool reachedEnd(FileTable& files, OpenFile& file) {
-    if (file.position < file.fill && file.block[file.position] != endOfFileMark) return false;
+    if (byteAtHand(file)) return false;
     if (file.target == FileTarget::Keyboard) raiseRunError(ErrorCode::IllegalFunctionCall);
     return peekByteSlowly(files, file) < 0;
 }
