@@ -16,6 +16,7 @@ dpkg -x "$package" "$unpacked"
 test -f "$unpacked/usr/share/man/man1/renumber.1.gz"
 gzip -t "$unpacked/usr/share/man/man1/renumber.1.gz"
 test -f "$unpacked/usr/share/doc/renumber/copyright"
+test -f "$unpacked/usr/share/bash-completion/completions/renumber"
 gzip -t "$unpacked/usr/share/doc/renumber/changelog.gz"
 program="$unpacked/usr/bin/renumber"
 "$program" --version

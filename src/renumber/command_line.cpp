@@ -42,6 +42,8 @@ constexpr std::string_view usage =
     "  -s, --start=NUMBER      the first line number (10)\n"
     "  -i, --increment=NUMBER  added for each statement line (10)\n"
     "  -q, --quiet             no reminder lines\n"
+    "  -h, --help              this help\n"
+    "      --version           the name and version\n"
     "  OLD, NEW                model files; - is standard input or standard output\n"
     "\n"
     "  for f in *.GPS; do renumber \"$f\" \"new/$f\"; done\n"
