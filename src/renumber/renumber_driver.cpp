@@ -5,6 +5,7 @@
 #include "services/console/console.h"
 #include "services/console/dialogue.h"
 #include "services/errors/signals.h"
+#include "services/files/file_table.h"
 #include "services/files/model_files.h"
 
 namespace renumber {
@@ -52,7 +53,11 @@ void runRenumber(Console& console, FileTable& files, PassState& state) {
     printLine(console, progressLine);
     printLine(console, emptyText);
 
+    // The keyboard is in raw mode, so Ctrl+C is a key: it is looked for between the blocks of
+    // the old model, and once more at its end.
+    files.betweenBlocks = [&console] { breakIfTyped(console); };
     renumberModel(state, files);
+    breakIfTyped(console);
     // A signal that came as the old model ended (Ctrl+C kills the writer of a pipe too) stops
     // the run before the new model takes the place of an existing one.
     checkForSignal();

@@ -99,6 +99,15 @@ void discardTypeAhead(Console& console) {
     console.input->discardTypeAhead();
 }
 
+void breakIfTyped(Console& console) {
+    if (!console.input->breakTyped()) {
+        return;
+    }
+    console.input->discardTypeAhead();
+    writeText(console, "*Break*");
+    breakRun();
+}
+
 void waitForAnyKey(Console& console) {
     console.output->flush();
     flushScreen(console.screen);

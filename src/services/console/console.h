@@ -78,6 +78,10 @@ void writeScreenDevice(Console& console, std::string_view bytes);
 bool keyWaitAtEnd(const Console& console);
 /// Discards keys typed ahead at the keyboard; a redirected standard input is left as it is.
 void discardTypeAhead(Console& console);
+/// Between the answers: when a break has been typed at the keyboard meanwhile, the keys typed
+/// ahead are discarded, "*Break*" is written at the cursor and the run ends as a break. Other
+/// keys stay typed ahead for the next answer. Does not wait.
+void breakIfTyped(Console& console);
 /// The short pause, typed-ahead keys discarded, then one key awaited (not echoed).
 void waitForAnyKey(Console& console);
 /// Puts the terminal back as it was found at start. Safe to call more than once.

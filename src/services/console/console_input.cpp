@@ -1,6 +1,7 @@
 #include "services/console/console_input.h"
 
 #include <array>
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -14,14 +15,33 @@ public:
         : keyboard_(keyboard), pause_(pause), screen_(screen) {}
 
     std::optional<EntryKey> readKey() override {
+        if (!held_.empty()) {
+            const Key key = held_.front();
+            held_.pop_front();
+            return entryKeyFor(key);
+        }
         const std::optional<Key> key = keyboard_.readKey();
         return key ? std::optional(entryKeyFor(*key)) : std::nullopt;
     }
-    bool keyWaiting() override { return keyboard_.keyWaiting(); }
-    void discardTypeAhead() override { keyboard_.discardTypeAhead(); }
+    bool keyWaiting() override { return !held_.empty() || keyboard_.keyWaiting(); }
+    // The keys before the break need not be kept: a break discards what was typed ahead.
+    bool breakTyped() override {
+        while (keyboard_.keyWaiting()) {
+            const std::optional<Key> key = keyboard_.readKey();
+            if (!key) return false;
+            if (entryKeyFor(*key).action == EntryAction::Break) return true;
+            // A full keyboard buffer takes no more keys, but a break is still seen.
+            if (held_.size() < mostKeysHeld) held_.push_back(*key);
+        }
+        return false;
+    }
+    void discardTypeAhead() override {
+        held_.clear();
+        keyboard_.discardTypeAhead();
+    }
     void waitForAnyKey() override {
         std::this_thread::sleep_for(pause_);
-        keyboard_.discardTypeAhead();
+        discardTypeAhead();
         // A change of the window's size is no key press.
         for (auto key = keyboard_.readKey(); key && key->name == KeyName::WindowResized; key = keyboard_.readKey()) {
             followWindowSize(screen_);
@@ -30,9 +50,13 @@ public:
     }
 
 private:
+    // As many as a terminal's input queue holds of the shortest keys.
+    static constexpr std::size_t mostKeysHeld = 4096;
+
     Keyboard& keyboard_;
     std::chrono::milliseconds pause_;
     ConsoleScreen& screen_;
+    std::deque<Key> held_;  // typed ahead, taken from the keyboard while a break was looked for
 };
 
 class StreamInput : public ConsoleInput {

@@ -22,6 +22,10 @@ public:
     virtual std::optional<EntryKey> readKey() = 0;
     /// A key can be read without waiting.
     virtual bool keyWaiting() = 0;
+    /// Looks, without waiting, at the keys typed at the keyboard since the last answer: true
+    /// when a break (Ctrl+C, Ctrl+Break) is among them. The others stay typed ahead, in order,
+    /// for the next answer. A redirected standard input is not looked at.
+    virtual bool breakTyped() { return false; }
     /// Drops the keys typed ahead at the keyboard; a redirected standard input is left as it
     /// is, for whoever reads it next.
     virtual void discardTypeAhead() = 0;

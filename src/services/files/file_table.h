@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -80,6 +81,10 @@ struct FileTable {
     /// taking a block of this size costs more than reading a small model. Two, for the old
     /// and the new model file.
     std::array<std::unique_ptr<char[], BlockRelease>, 2> spareBlocks;
+    /// Called before each block is read from a file open for reading, so between the blocks
+    /// of a pass: where a run looks, without waiting, for what must stop it (a break typed at
+    /// the keyboard). It may raise. Empty for none.
+    std::function<void()> betweenBlocks;
 };
 
 }  // namespace renumber

@@ -36,6 +36,7 @@ bool fetch(FileTable& files, OpenFile& file) {
     if (file.position < file.fill) return true;
     // One check per block lets a signal stop even a file that never ends (a device of zeros).
     checkForSignal();
+    if (files.betweenBlocks) files.betweenBlocks();
     for (;;) {
         const TransferResult result =
             files.fileSystem.readBlock(file.handle, file.block.get(), file.blockCapacity);

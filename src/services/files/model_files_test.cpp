@@ -188,6 +188,39 @@ TEST_F(ModelFiles, DiskFilesAreReadInWholeBlocks) {
     EXPECT_EQ(fs.readRequests.size(), 4u);  // two whole blocks, a half, and the end
 }
 
+
+// The look between blocks comes before every read of a block, the last one that finds the end
+// included, and never for a byte already in the block; what it raises stops the reading there.
+TEST_F(ModelFiles, BetweenBlocksIsCalledBeforeEachReadOfABlock) {
+    std::string content;
+    while (content.size() < 5 * diskBlockSize / 2) content += "0123456789ABCDEF\r\n";
+    openOld(content);
+    std::size_t looks = 0;
+    std::vector<std::size_t> readsAtEachLook;
+    files.betweenBlocks = [&] {
+        ++looks;
+        readsAtEachLook.push_back(fs.readRequests.size());
+    };
+    readAllLines(files, oldFile);
+    EXPECT_EQ(looks, fs.readRequests.size());
+    EXPECT_EQ(readsAtEachLook, (std::vector<std::size_t>{0, 1, 2, 3}));
+
+    struct Stop {};
+    FileTable stopping{fs, devices};
+    openForReading(stopping, oldFile, spec("OLD.GPS"));
+    int allowed = 2;
+    stopping.betweenBlocks = [&] {
+        if (allowed-- == 0) throw Stop{};
+    };
+    std::size_t lines = 0;
+    EXPECT_THROW(
+        while (!atEndOfFile(stopping, oldFile)) {
+            readLine(stopping, oldFile);
+            ++lines;
+        },
+        Stop);
+    EXPECT_EQ(lines, 2 * diskBlockSize / 18);  // the lines of the two blocks read, no more
+}
 // ---- Writing, blocks and the cut ----
 
 TEST_F(ModelFiles, LinesAreWrittenWithCarriageReturnAndLineFeed) {
