@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
         PassState state;
         state.lineCounter = 10;
         state.increment = 10;
-        openForReading(files, 1, TextValue("OLD.GPS"));
-        openForWriting(files, 2, TextValue("NEW.GPS"));
+        openForReading(files, oldModelFile, TextValue("OLD.GPS"));
+        openForWriting(files, newModelFile, TextValue("NEW.GPS"));
         const double start = threadSeconds();
         renumberModel(state, files);
         const double seconds = threadSeconds() - start;

@@ -31,9 +31,6 @@ using namespace renumber::testing;
 
 namespace {
 
-constexpr int oldModelFile = 1;
-constexpr int newModelFile = 2;
-
 // Starting numbers and increments people type, and the ones at the edges of the number text
 // and of single precision.
 constexpr Number startingNumbers[] = {10,    1,         0,         -5,   0.5f,  100,

@@ -30,9 +30,6 @@ using namespace renumber::testing;
 
 namespace {
 
-constexpr int oldModelFile = 1;
-constexpr int newModelFile = 2;
-
 // Counters where the decimal digits change form or leave off: digit counts, the exponent form
 // from 10^7, the exact range of singles up to 2^24 and its doubling spacings above, 10^8, zero
 // and below it; and counters that are not whole.
@@ -123,7 +120,6 @@ void checkSameState(const PassState& fast, const PassState& byLines) {
         return "line counter " + std::to_string(fast.lineCounter) + " against " + std::to_string(byLines.lineCounter);
     });
     check(fast.followerMode == byLines.followerMode, "follower state");
-    check(fast.transferPosition == byLines.transferPosition, "transfer position");
     check(fast.linesWritten == byLines.linesWritten, "count of the lines written");
     check(fast.reminders == byLines.reminders, "reminder flags");
 }

@@ -25,8 +25,6 @@ namespace renumber {
 
 namespace {
 
-constexpr int oldModelFile = 1;
-constexpr int newModelFile = 2;
 // The new model named "-" goes where the device CONS: writes: to standard output.
 constexpr std::string_view standardOutputDevice = "CONS:";
 

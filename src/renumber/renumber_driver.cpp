@@ -12,8 +12,6 @@ namespace renumber {
 
 namespace {
 
-constexpr int oldModelFile = 1;
-constexpr int newModelFile = 2;
 constexpr int progressRow = 5;
 constexpr int progressColumn = 20;
 
@@ -41,10 +39,10 @@ void printReport(Console& console, const ReminderFlags& flags) {
 void runRenumber(Console& console, FileTable& files, PassState& state) {
     printLine(console, emptyText);
     printLine(console, emptyText);
-    state.oldFileSpec = enterText(console, oldSpecPrompt);
-    state.newFileSpec = enterText(console, newSpecPrompt);
-    openForReading(files, oldModelFile, state.oldFileSpec);
-    openForWriting(files, newModelFile, state.newFileSpec);
+    const TextValue oldFileSpec = enterText(console, oldSpecPrompt);
+    const TextValue newFileSpec = enterText(console, newSpecPrompt);
+    openForReading(files, oldModelFile, oldFileSpec);
+    openForWriting(files, newModelFile, newFileSpec);
     state.lineCounter = enterNumber(console, startPrompt);
     state.increment = enterNumber(console, incrementPrompt);
 

@@ -18,9 +18,6 @@ namespace renumber {
 
 namespace {
 
-constexpr int oldModelFile = 1;
-constexpr int newModelFile = 2;
-
 // A line up to this long is sure to fit with its new number, and longer ones go to the line
 // step, which stops the run where they do not.
 constexpr std::size_t longestWholeLine = TextValue::maxLength - longestNumberText - 1;
@@ -50,12 +47,6 @@ struct Progress {
 struct LineState {
     CounterText counter;
     bool follower;
-    // The latest statement line, whose transfer position is the one the pass state keeps: its
-    // rest and end in the old model file's block, and the size of its new number (never 0, so
-    // 0 tells that no statement line was taken).
-    std::size_t lastRest = 0;
-    std::size_t lastEnd = 0;
-    std::size_t lastNumberSize = 0;
     std::uint64_t linesWritten;
     ReminderFlags flags;
 };
@@ -83,12 +74,6 @@ public:
     // The rows whose words the scan marks: those searched for, and FUNCTION, which also starts
     // follower mode. Once the flags are set, few lines hold a place marked.
     byte_classes::WordRows rowsMarked() const { return wantedRows_ | 1u << line_rules::functionRow; }
-
-    // The transfer position of the statement line from `rest` to `end` after a new number of
-    // `numberSize` bytes, in this call's block.
-    std::size_t transferPositionOf(std::size_t rest, std::size_t end, std::size_t numberSize) const {
-        return line_rules::transferPosition(line_rules::wordsIn(in_ + rest, in_ + end), in_ + rest, numberSize);
-    }
 
     // Takes lines from `progress` on, within the bytes scanned up to `scannedEnd`, until one
     // goes on past them or is left to the line step.
@@ -184,9 +169,6 @@ private:
         if (!line.counter.advance()) return nullptr;
         ++line.linesWritten;
         out += numberSize;
-        line.lastRest = rest;
-        line.lastEnd = end;
-        line.lastNumberSize = numberSize;
         // The places of the line itself; those of a long line beyond the first are looked up.
         starts &= isShort ? (std::uint64_t{1} << length) - 1 : (std::uint64_t{1} << LineBits::places) - 1;
         noteReminders<isShort>(start, starts, rest, end, numberSize, line);
@@ -280,8 +262,7 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     if (output.capacity - output.fill < shortLineRoom) return;
 
     WholeLineRun run(state, input, output);
-    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, 0, 0, 0, state.linesWritten,
-                   ReminderFlags{}};
+    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, state.linesWritten, ReminderFlags{}};
     Progress progress{input.position, output.bytes + output.fill};
     // The block is scanned a stretch at a time, each twice as long as the one before: the
     // first is short, since the line step may need the next line again soon.
@@ -298,8 +279,6 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     deliverInput(input, progress.position);
     storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
     state.lineCounter = line.counter.value();
-    // Written for every statement line and kept for the latest only: worked out for that one.
-    if (line.lastNumberSize != 0) state.transferPosition = run.transferPositionOf(line.lastRest, line.lastEnd, line.lastNumberSize);
     state.linesWritten = line.linesWritten;
     state.reminders |= line.flags;
 }

@@ -22,8 +22,6 @@
 namespace renumber {
 namespace {
 
-constexpr int oldModelFile = 1;
-constexpr int newModelFile = 2;
 constexpr std::size_t unlimited = static_cast<std::size_t>(-1);
 
 class NoDevices final : public ConsoleDevices {
@@ -103,7 +101,6 @@ void expectSameAsLineStep(const std::string& name, const std::string& model, Num
         EXPECT_EQ(fast.stoppedWith, byLines.stoppedWith);
         EXPECT_EQ(bitsOf(fast.state.lineCounter), bitsOf(byLines.state.lineCounter));
         EXPECT_EQ(fast.state.followerMode, byLines.state.followerMode);
-        EXPECT_EQ(fast.state.transferPosition, byLines.state.transferPosition);
         EXPECT_EQ(fast.state.reminders, byLines.state.reminders);
         EXPECT_EQ(fast.droppedZeros, byLines.droppedZeros);
     }
@@ -201,7 +198,7 @@ TEST(WholeLines, FindTheReminderWordsWhereverTheBlocksEnd) {
 }
 
 // With a flag set, the scan no longer marks its word, unless FUNCTION, which starts follower
-// mode whatever its flag; the transfer position of the last statement line is still its own.
+// mode whatever its flag.
 TEST(WholeLines, TakeTheWordsOfFlagsSetAlreadyAsBefore) {
     const std::string tail[] = {"", "130 TRANSFER .25,,AWAY\r\n", "10 X TRANSFER ,Y\r\n*\r\n", " F FUNCTION RN1,C2\r\n1,2\r\n"};
     for (std::size_t set = 0; set < std::size_t{1} << reminderCount; ++set) {

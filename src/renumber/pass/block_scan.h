@@ -48,11 +48,6 @@ public:
         return base_ + word * 64 + static_cast<std::size_t>(std::countr_zero(rest));
     }
 
-    /// Whether a reminder word may begin at `at`.
-    bool wordStartAt(std::size_t at) const noexcept {
-        return (wordStarts_[(at - base_) / 64] >> ((at - base_) % 64)) & 1u;
-    }
-
     /// The places from `at` where a reminder word may begin, as LineBits::wordStarts; `at` lies
     /// within the bytes scanned.
     std::uint64_t wordStartsFrom(std::size_t at) const noexcept { return placesFrom(wordStarts_, at - base_); }

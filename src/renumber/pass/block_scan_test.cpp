@@ -52,7 +52,7 @@ void expectScanOf(const std::string& block, std::size_t from, byte_classes::Form
             ASSERT_GE(found, block.size()) << "from " << at;
         }
         if (at < block.size()) {
-            ASSERT_EQ(scanned.wordStartAt(at), beginsPair(block, at)) << "at " << at;
+            ASSERT_EQ(scanned.wordStartsFrom(at) & 1u, beginsPair(block, at) ? 1u : 0u) << "at " << at;
         }
         const LineBits bits = scanned.bitsAt(at);
         for (std::size_t place = 0; place < LineBits::places && at + place < block.size(); ++place) {
@@ -85,7 +85,7 @@ TEST(BlockScan, ReadsNoByteBeyondTheFill) {
         block.back() = 'R';
         BlockScan scan;
         scan.scan(block.data(), 0, block.size());
-        EXPECT_FALSE(scan.scanned().wordStartAt(size - 1));
+        EXPECT_EQ(scan.scanned().wordStartsFrom(size - 1) & 1u, 0u);
         EXPECT_GE(scan.scanned().nextLineByte(0), size);
     }
 }

@@ -116,7 +116,6 @@ namespace detail {
 // bytes with the blank after it) and then its rest, which holds every place searched.
 
 inline constexpr std::size_t functionRow = reminderRow("FUNCTION");
-inline constexpr std::size_t transferRow = reminderRow("TRANSFER");
 
 /// The words found at the places of a statement's rest: a bit for each row whose word stands
 /// there, and where the first of each stands.
@@ -243,13 +242,6 @@ template <bool oneWindow>
         }
     });
     return met;
-}
-
-/// The position of the first "TRANSFER" in the rewritten line, from 1; 0 for none.
-[[gnu::always_inline]] inline std::size_t transferPosition(const WordsFound& found, const char* rest,
-                                                          std::size_t numberSize) {
-    return (found.words >> transferRow & 1u) != 0 ? numberSize + static_cast<std::size_t>(found.at[transferRow] - rest) + 1
-                                                   : 0;
 }
 
 /// A FUNCTION statement switches follower mode on: its data lines follow.

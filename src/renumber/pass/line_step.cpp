@@ -15,8 +15,6 @@ namespace renumber {
 
 namespace {
 
-constexpr int newModelFile = 2;
-
 // The current line where the line rules can read past its end: copied, with zeros after it,
 // which end an old number and begin nothing.
 const char* padCurrentLine(PassState& state) {
@@ -63,11 +61,6 @@ bool stepLine(PassState& state, ReminderFlags& met) {
     // The rest of the line is searched where it stands in the padded copy of the old line.
     met = scanReminders(state, bytes + numberLength, bytes + length, line.size() - (length - numberLength));
     return true;
-}
-
-bool stepLine(PassState& state) {
-    ReminderFlags met;
-    return stepLine(state, met);
 }
 
 void processLine(PassState& state, FileTable& files) {

@@ -10,10 +10,8 @@ namespace renumber {
 struct FileTable;
 
 /// Classifies the current line and turns it into what is written for it: false for an empty
-/// line (nothing is written); otherwise true, with the line to write left in the current line.
-bool stepLine(PassState& state);
-/// The same, with the reminders whose condition the line meets given in `met`: none for a line
-/// that is not searched.
+/// line (nothing is written); otherwise true, with the line to write left in the current line
+/// and the reminders whose condition it meets in `met` (none for a line that is not searched).
 bool stepLine(PassState& state, ReminderFlags& met);
 
 /// The line step of the pass: stepLine, then the line written to the new model file (file 2),

@@ -18,7 +18,8 @@ std::vector<std::optional<std::string>> stepAll(const std::vector<std::string>& 
     std::vector<std::optional<std::string>> written;
     for (const auto& line : lines) {
         state.currentLine = TextValue{line};
-        if (stepLine(state)) {
+        ReminderFlags met;
+        if (stepLine(state, met)) {
             written.emplace_back(std::string(state.currentLine.view()));
         } else {
             written.emplace_back(std::nullopt);

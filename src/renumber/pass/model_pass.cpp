@@ -7,11 +7,11 @@
 
 namespace renumber {
 
-namespace {
-
-constexpr int oldModelFile = 1;
-
-}  // namespace
+// Both routes of the pass test for the end and read here only, so a fault of either is
+// reported at one statement. The error report's address is made from the statement's file and
+// line: these two stay where they are, so that a report reads the same from build to build, as
+// do the line step's statements that raise (line_step.cpp, line_number.cpp): moving one of
+// them changes what a run writes.
 
 bool renumberNextLine(PassState& state, FileTable& files) {
     if (atEndOfFile(files, oldModelFile)) return false;

@@ -36,7 +36,6 @@ struct PassOutcome {
     std::uint32_t counterBits = 0;
     ReminderFlags flags;
     bool followerMode = false;
-    std::size_t transferPosition = 0;
     std::uint64_t linesWritten = 0;
     std::vector<NotedPlace> places;  // when they were wanted
 };
@@ -55,8 +54,8 @@ PassOutcome outcomeOf(Pass pass, const std::string& model, Number start, Number 
     state.increment = increment;
     RecordedPlaces places;
     if (placesWanted) state.places = &places;
-    openForReading(files, 1, TextValue{"OLD.GPS"});
-    openForWriting(files, 2, TextValue{"NEW.GPS"});
+    openForReading(files, oldModelFile, TextValue{"OLD.GPS"});
+    openForWriting(files, newModelFile, TextValue{"NEW.GPS"});
     if (prepare) prepare(fileSystem);
     PassOutcome outcome;
     try {
@@ -75,7 +74,6 @@ PassOutcome outcomeOf(Pass pass, const std::string& model, Number start, Number 
     outcome.counterBits = std::bit_cast<std::uint32_t>(state.lineCounter);
     outcome.flags = state.reminders;
     outcome.followerMode = state.followerMode;
-    outcome.transferPosition = state.transferPosition;
     outcome.linesWritten = state.linesWritten;
     outcome.places = places.noted;
     return outcome;
@@ -150,7 +148,6 @@ TEST(RenumberModel, TakesEveryLineAsTheLineStepDoes) {
             EXPECT_EQ(whole.counterBits, byLine.counterBits);
             EXPECT_EQ(whole.flags, byLine.flags);
             EXPECT_EQ(whole.followerMode, byLine.followerMode);
-            EXPECT_EQ(whole.transferPosition, byLine.transferPosition);
             EXPECT_EQ(whole.linesWritten, byLine.linesWritten);
         }
     }
@@ -205,7 +202,6 @@ TEST(ReminderPlaces, AreThoseOfTheLineStepAcrossBlockEnds) {
         EXPECT_EQ(whole.flags, unwanted.flags);
         EXPECT_EQ(whole.newModel, unwanted.newModel);
         EXPECT_EQ(whole.linesWritten, unwanted.linesWritten);
-        EXPECT_EQ(whole.transferPosition, unwanted.transferPosition);
         ReminderFlags noted;
         for (const NotedPlace& place : whole.places) noted |= place.met;
         EXPECT_EQ(noted, whole.flags);

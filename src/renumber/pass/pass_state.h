@@ -12,6 +12,10 @@
 
 namespace renumber {
 
+/// The file numbers of the two model files, opened by the drivers for the pass.
+inline constexpr int oldModelFile = 1;
+inline constexpr int newModelFile = 2;
+
 /// Told of each statement line that meets the condition of one or more reminders, in the order
 /// of the new model, as the pass writes it.
 class ReminderPlaces {
@@ -26,14 +30,11 @@ protected:
 };
 
 struct PassState {
-    TextValue oldFileSpec;
-    TextValue newFileSpec;
     Number lineCounter = 0.0f;
     Number increment = 0.0f;
     TextValue currentLine;
     bool followerMode = false;  // the lines after a FUNCTION statement are its data
     ReminderFlags reminders;
-    std::size_t transferPosition = 0;  // of "TRANSFER" in the last statement line, from 1; 0 for none
     std::uint64_t linesWritten = 0;    // to the new model file
     ReminderPlaces* places = nullptr;  // null: no places wanted, and flags already set need no search
 

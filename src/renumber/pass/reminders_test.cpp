@@ -71,14 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"10 F FUNCTION RN1 TRANSFER .5 VARIABLE RMULT",
                                reminderFlagsOf({"FUNCTION", "TRANSFER", "VARIABLE", "RMULT"}), true}));
 
-TEST(ScanRemindersState, FlagsStaySetAndTheTransferPositionFollowsTheLatestLine) {
+TEST(ScanRemindersState, FlagsStaySet) {
     PassState state;
     scanRewritten(state, "10 RMULT 1");
     EXPECT_EQ(scanRewritten(state, "20 X TRANSFER ,Y"), none);
     EXPECT_EQ(state.reminders, rmult);
-    EXPECT_EQ(state.transferPosition, 6.0f);
     scanRewritten(state, "30 SEIZE A.");
-    EXPECT_EQ(state.transferPosition, 0.0f);
     EXPECT_EQ(state.reminders, rmult);
 }
 
@@ -113,9 +111,7 @@ TEST(ScanRemindersSearch, AgreesWithPlainSearchesAtEveryPosition) {
                 const std::size_t numberSize = line.size() % 9;
                 line.replace(0, numberSize, std::string(numberSize, '1'));
                 scanRewritten(state, line, numberSize);
-                const auto transfer = line.find("TRANSFER");
                 EXPECT_EQ(state.reminders, remindersByPlainSearch(line)) << line;
-                EXPECT_EQ(state.transferPosition, transfer == std::string::npos ? 0.0f : float(transfer + 1)) << line;
                 EXPECT_EQ(state.followerMode, line.find("FUNCTION") != std::string::npos) << line;
             }
         }
