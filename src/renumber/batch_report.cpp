@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "renumber/batch_streams.h"
+#include "services/text/decimal_digits.h"
 
 namespace renumber {
 
@@ -15,20 +16,6 @@ constexpr std::size_t slack = 128;
 // A name longer than this goes the slow way; any other place is a few moves.
 constexpr std::size_t longestQuickName = 4096;
 constexpr std::size_t mostDigits = 20;
-
-constexpr unsigned wordDigits = 8;
-constexpr std::uint64_t byteOnes = 0x0101010101010101;
-
-// The digits of `line` packed first in the lowest byte, and their count; 0 when they do not fit
-// a word, or when a stored word would not hold them in the order they are written.
-unsigned packDigits(std::uint64_t line, std::uint64_t& word) {
-    char text[mostDigits];
-    const auto count = static_cast<unsigned>(std::to_chars(text, text + sizeof text, line).ptr - text);
-    if (count > wordDigits || std::endian::native != std::endian::little) return 0;
-    word = 0;
-    std::memcpy(&word, text, count);
-    return count;
-}
 
 }  // namespace
 
@@ -57,38 +44,14 @@ void BatchReport::add(std::string_view bytes) {
 }
 
 void BatchReport::advanceTo(std::uint64_t line) {
+    // Beyond the digits a word holds, the line's number is written out from line_ alone.
     constexpr std::uint64_t fewestToRepack = 16;
-    if (digitCount_ == 0 || line < line_ || line - line_ > fewestToRepack) {
-        line_ = line;
-        digitCount_ = packDigits(line, digitWord_);
-        return;
+    if (line < decimal_digits::limit) {
+        digits_ = line < line_ || line - line_ > fewestToRepack
+                      ? decimal_digits::of(line)
+                      : decimal_digits::add(digits_, decimal_digits::of(line - line_));
     }
-    for (; line_ < line; ++line_) {
-        if (!countUp()) {
-            line_ = line;
-            digitCount_ = 0;
-            return;
-        }
-    }
-}
-
-bool BatchReport::countUp() {
-    // With the last digit in the top byte, the nines it ends in are the top bytes equal to '9':
-    // the digit before them goes up by one, and they become '0'.
-    const unsigned shift = 8 * (wordDigits - digitCount_);
-    std::uint64_t top = digitWord_ << shift;
-    const auto nines = static_cast<unsigned>(std::countl_zero(top ^ (byteOnes * '9'))) / 8;
-    if (nines == digitCount_) {
-        if (digitCount_ == wordDigits) return false;
-        // 9...9 becomes 10...0, one digit longer.
-        digitWord_ = ((byteOnes * '0') >> (8 * (wordDigits - 1 - digitCount_))) + 1;
-        ++digitCount_;
-        return true;
-    }
-    top += std::uint64_t{1} << (8 * (wordDigits - 1 - nines));
-    if (nines > 0) top -= (byteOnes * 9) & (~std::uint64_t{0} << (8 * (wordDigits - nines)));
-    digitWord_ = top >> shift;
-    return true;
+    line_ = line;
 }
 
 void BatchReport::note(std::uint64_t newModelLine, const ReminderFlags& met) {
@@ -109,9 +72,11 @@ void BatchReport::note(std::uint64_t newModelLine, const ReminderFlags& met) {
             std::memcpy(at, place_.data(), place_.size());
         }
         at += place_.size();
-        if (digitCount_ != 0) {
-            std::memcpy(at, &digitWord_, sizeof digitWord_);
-            at += digitCount_;
+        if (line_ < decimal_digits::limit) {
+            const int count = decimal_digits::count(digits_);
+            const std::uint64_t digits = decimal_digits::characters(digits_, count);
+            std::memcpy(at, &digits, sizeof digits);
+            at += count;
         } else {
             at = std::to_chars(at, at + mostDigits, line_).ptr;
         }

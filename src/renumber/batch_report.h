@@ -44,14 +44,12 @@ private:
         std::size_t size = 0;
     };
     std::array<Tail, reminderCount> tails_;
-    // The number of the line last noted, as its decimal digits packed into a word in the order
-    // they are written: the next is mostly a few lines on, and counting up to it in a register
-    // is cheaper than dividing, and stores the digits with no read of bytes just written.
+    // The number of the line last noted, and its decimal digits packed into a word while they
+    // fit one: the next is mostly a few lines on, and adding the difference in decimal is
+    // cheaper than dividing, and stores the digits with no read of bytes just written.
     void advanceTo(std::uint64_t line);
-    bool countUp();  // false when the next number has more digits than a word holds
     std::uint64_t line_ = 0;
-    std::uint64_t digitWord_ = '0';
-    unsigned digitCount_ = 1;  // 0: the number has more digits than a word holds
+    std::uint64_t digits_ = 0;
     // The lines collected, so that a place costs a few copies and no call.
     std::unique_ptr<char[]> lines_;
     std::size_t fill_ = 0;

@@ -11,7 +11,7 @@ namespace {
 
 // A whole single of magnitude below 10^8, as an integer.
 bool wholeBelowLimit(Number value, std::int64_t& whole) {
-    if (!(std::fabs(value) < static_cast<Number>(digit_words::limit)) || std::trunc(value) != value) return false;
+    if (!(std::fabs(value) < static_cast<Number>(decimal_digits::limit)) || std::trunc(value) != value) return false;
     whole = static_cast<std::int64_t>(value);
     return true;
 }
@@ -27,11 +27,7 @@ std::int64_t magnitudeOf(std::int64_t value) {
 }
 
 std::uint64_t digitWord(std::int64_t magnitude) {
-    std::uint64_t word = 0;
-    for (int place = 0; magnitude != 0; ++place, magnitude /= 10) {
-        word |= static_cast<std::uint64_t>(magnitude % 10) << (8 * place);
-    }
-    return word;
+    return decimal_digits::of(static_cast<std::uint64_t>(magnitude));
 }
 
 constexpr std::int64_t exactLimit = std::int64_t{1} << 24;  // every whole number up to it is a single
@@ -56,24 +52,31 @@ bool isSingle(std::int64_t magnitude) {
 
 }  // namespace
 
+std::size_t statementNumberText(Number value, char* out) {
+    // A number text is short enough to be held inside its TextValue, with no allocation.
+    const TextValue number = numberText(value);
+    // The sign position goes, as it goes from every statement line; the blank follows.
+    const std::string_view text = number.view().substr(1);
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = ' ';
+    return text.size() + 1;
+}
+
 CounterText::CounterText(Number counter, Number increment) : increment_(increment) {
-    decimalIncrement_ = wholeBelowLimit(increment, step_);
+    wholeIncrement_ = wholeBelowLimit(increment, step_);
     stepDigits_ = digitWord(magnitudeOf(step_));
     if (!tryDecimal(counter)) writeNumberText();
 }
 
 bool CounterText::tryDecimal(Number counter) {
     number_ = counter;
-    decimal_ = decimalIncrement_ && !isNegativeZero(counter) && wholeBelowLimit(counter, value_);
-    growing_ = decimal_ && (value_ == 0 || step_ == 0 || (value_ > 0) == (step_ > 0));
     stepsLeft_ = 0;
     stretchSteps_ = 0;
-    sevenPlaces_ = false;
-    plainGrowing_ = false;
-    if (!decimal_) return false;
+    stretch_ = Stretch::Single;
+    if (!wholeIncrement_ || isNegativeZero(counter) || !wholeBelowLimit(counter, value_)) return false;
     digits_ = digitWord(magnitudeOf(value_));
     writeDecimalText();
-    planStretch();
+    planStretch(value_ == 0 || step_ == 0 || (value_ > 0) == (step_ > 0));
     return true;
 }
 
@@ -87,11 +90,9 @@ std::optional<CounterText> CounterText::advancedSlowly(CounterText counter) {
 bool CounterText::advanceSlowly() {
     value_ = currentValue();
     stretchSteps_ = stepsLeft_;
-    if (sevenPlaces_) {
-        digits_ = digitWord(magnitudeOf(value_));
-        sevenPlaces_ = false;
-    }
-    if (decimal_) {
+    // The digits waited while the seven shown moved.
+    if (tens()) digits_ = digitWord(magnitudeOf(value_));
+    if (decimal()) {
         advanceDecimally();  // whole numbers below 10^8 go nowhere near the largest single
         return true;
     }
@@ -105,46 +106,46 @@ bool CounterText::advanceSlowly() {
 void CounterText::advanceDecimally() {
     const std::int64_t next = value_ + step_;
     const std::int64_t magnitude = magnitudeOf(next);
-    if (magnitude >= digit_words::limit || !isSingle(magnitude)) {
+    if (magnitude >= static_cast<std::int64_t>(decimal_digits::limit) || !isSingle(magnitude)) {
         // The sum is rounded: single-precision addition decides it.
         if (!tryDecimal(addNumbers(static_cast<Number>(value_), increment_))) writeNumberText();
         return;
     }
-    if (growing_) {
-        digits_ = digit_words::add(digits_, stepDigits_);
+    bool away = this->away();
+    if (away) {
+        digits_ = decimal_digits::add(digits_, stepDigits_);
     } else if (magnitudeOf(value_) >= magnitudeOf(step_)) {
-        digits_ = digit_words::subtract(digits_, stepDigits_);
-        growing_ = next == 0;  // from zero every step leads away from it
+        digits_ = decimal_digits::subtract(digits_, stepDigits_);
+        away = next == 0;  // from zero every step leads away from it
     } else {
         digits_ = digitWord(magnitude);  // through zero
-        growing_ = true;
+        away = true;
     }
     value_ = next;
     writeDecimalText();
-    planStretch();
+    planStretch(away);
 }
 
-void CounterText::planStretch() noexcept {
-    stepsLeft_ = stepsInStretch();
+void CounterText::planStretch(bool away) noexcept {
+    stepsLeft_ = stepsInStretch(away);
     stretchSteps_ = stepsLeft_;
-    plainGrowing_ = growing_ && !exponentForm_;
 }
 
-// Sets the forms of the stretch's texts, and gives back how many steps from here keep every
-// sum exact and every text in its present form and number of digits: up to the next power of
-// ten, and from 2^24 on within the present binary range.
-std::uint64_t CounterText::stepsInStretch() noexcept {
+// Sets the stretch of the steps from here, which go `away` from zero or towards it, and gives
+// back how many of them keep every sum exact and every text in its present form and number of
+// digits: up to the next power of ten, and from 2^24 on within the present binary range.
+std::uint64_t CounterText::stepsInStretch(bool away) noexcept {
     const std::int64_t magnitude = magnitudeOf(value_);
     const std::int64_t step = magnitudeOf(step_);
-    const int count = digit_words::count(digits_);
-    exponentForm_ = count == 8;
-    sevenPlaces_ = exponentForm_ && step_ % 10 == 0;
-    sevenShown_ = exponentForm_ ? roundedToSeven(digits_) : 0;
+    const int count = decimal_digits::count(digits_);
+    const bool eightDigits = count == 8;
+    stretch_ = stretchOf(eightDigits, step_ % 10 == 0, away);
+    sevenShown_ = eightDigits ? decimal_digits::roundedToSeven(digits_) : 0;
     stepTens_ = stepDigits_ >> 8;
     plainShift_ = 8 * (8 - count);
-    plainMask_ = (digit_words::zeroCharacters >> plainShift_) | (count < 8 ? std::uint64_t{' '} << (8 * count) : 0);
+    plainMask_ = (decimal_digits::zeroCharacters >> plainShift_) | (count < 8 ? std::uint64_t{' '} << (8 * count) : 0);
     if (step == 0) return ~std::uint64_t{0};  // the counter stays, and so does its text
-    if (growing_) {
+    if (away) {
         std::int64_t highest = powerOfTen(count) - 1;
         if (magnitude < exactLimit) {
             highest = std::min(highest, exactLimit);
@@ -163,26 +164,18 @@ std::uint64_t CounterText::stepsInStretch() noexcept {
 }
 
 void CounterText::writeDecimalText() noexcept {
-    const int count = digit_words::count(digits_);
+    const int count = decimal_digits::count(digits_);
     if (count == 8) {
-        writeExponentText(roundedToSeven(digits_));
+        writeExponentText(decimal_digits::roundedToSeven(digits_));
         return;
     }
-    const int unused = 8 * (8 - count);
-    const std::uint64_t text = (__builtin_bswap64(digits_) >> unused) | (digit_words::zeroCharacters >> unused) |
-                               (std::uint64_t{' '} << (8 * count));
+    const std::uint64_t text = decimal_digits::characters(digits_, count) | (std::uint64_t{' '} << (8 * count));
     std::memcpy(text_, &text, sizeof text);
     size_ = static_cast<std::size_t>(count) + 1;
 }
 
 void CounterText::writeNumberText() {
-    // A number text is short enough to be held inside its TextValue, with no allocation.
-    const TextValue number = numberText(number_);
-    // The sign position goes, as it goes from every statement line; the blank follows.
-    const std::string_view text = number.view().substr(1);
-    std::memcpy(text_, text.data(), text.size());
-    text_[text.size()] = ' ';
-    size_ = text.size() + 1;
+    size_ = statementNumberText(number_, text_);
 }
 
 }  // namespace renumber

@@ -11,42 +11,16 @@
 #include <cstring>
 #include <optional>
 
+#include "services/text/decimal_digits.h"
 #include "services/text/number.h"
 #include "services/text/number_text.h"
 
 namespace renumber {
 
-// The digit words are stored as text byte by byte, lowest address first.
-static_assert(std::endian::native == std::endian::little);
-
-/// Decimal digits one a byte in a 64-bit word, units in the lowest byte: up to eight digits.
-namespace digit_words {
-
-/// Every number below this fits.
-inline constexpr std::int64_t limit = 100'000'000;
-inline constexpr std::uint64_t highBits = 0x8080808080808080u;
-inline constexpr std::uint64_t zeroCharacters = 0x3030303030303030u;
-
-/// After a plain add or subtract of digit words, a byte of 128 or more is a digit that went
-/// past 9 (when 246 was added to every byte first) or below 0: taking 246 from it leaves the
-/// right digit, and the carry or borrow has already gone into the next byte.
-inline std::uint64_t settle(std::uint64_t word) noexcept {
-    return word - ((word & highBits) >> 7) * 0xF6u;
-}
-/// Decimal sum; it must stay below 10^8.
-inline std::uint64_t add(std::uint64_t a, std::uint64_t b) noexcept {
-    return settle(a + b + 0xF6F6F6F6F6F6F6F6u);
-}
-/// Decimal difference, for a >= b.
-inline std::uint64_t subtract(std::uint64_t a, std::uint64_t b) noexcept {
-    return settle(a - b);
-}
-/// The count of digits, 1 for 0.
-inline int count(std::uint64_t word) noexcept {
-    return static_cast<int>((static_cast<unsigned>(std::bit_width(word | 1u)) + 7u) / 8u);
-}
-
-}  // namespace digit_words
+/// What stands in front of a statement line for the counter `value`: its number text less the
+/// sign position, then a blank ('10 ', and '5 ' for -5). Gives back the size; the 16 bytes from
+/// `out` may be written.
+std::size_t statementNumberText(Number value, char* out);
 
 class CounterText {
 public:
@@ -67,13 +41,13 @@ public:
         // with the same number of digits in the same form.
         if (stepsLeft_ != 0) {
             --stepsLeft_;
-            if (plainGrowing_) {
-                // The usual stretch, tested first and alone: plain digits, away from zero.
-                digits_ = digit_words::add(digits_, stepDigits_);
+            if (stretch_ == Stretch::PlainAway) {
+                // The usual stretch, tested first and alone.
+                digits_ = decimal_digits::add(digits_, stepDigits_);
                 writePlainText();
                 return true;
             }
-            if (sevenPlaces_) {
+            if (stretch_ == Stretch::TensAway || stretch_ == Stretch::TensTowards) {
                 // A step of whole tens leaves the last digit, and so the rounding, as it is: the
                 // seven digits shown move by the tens of the step.
                 sevenShown_ = step(sevenShown_, stepTens_);
@@ -81,10 +55,10 @@ public:
                 return true;
             }
             digits_ = step(digits_, stepDigits_);
-            if (exponentForm_) {
-                writeExponentText(roundedToSeven(digits_));
-            } else {
+            if (stretch_ == Stretch::PlainTowards) {
                 writePlainText();
+            } else {
+                writeExponentText(decimal_digits::roundedToSeven(digits_));
             }
             return true;
         }
@@ -95,15 +69,39 @@ public:
         return true;
     }
 
-    Number value() const noexcept { return decimal_ ? static_cast<Number>(currentValue()) : number_; }
+    Number value() const noexcept { return decimal() ? static_cast<Number>(currentValue()) : number_; }
 
 private:
+    /// How the counter is kept, and how the steps of its stretch go. In decimal the texts of a
+    /// stretch all have the same form and number of digits, and its steps all go the same way:
+    /// away from zero or towards it.
+    enum class Stretch : std::uint8_t {
+        Single,        // not in decimal: numberText and addNumbers at every step
+        PlainAway,     // plain texts
+        PlainTowards,
+        EightAway,     // eight digits, shown as seven in the exponent form
+        EightTowards,
+        TensAway,      // eight digits and steps of whole tens: the seven shown move, the eighth waits
+        TensTowards,
+    };
+    bool decimal() const noexcept { return stretch_ != Stretch::Single; }
+    bool away() const noexcept {
+        return stretch_ == Stretch::PlainAway || stretch_ == Stretch::EightAway || stretch_ == Stretch::TensAway;
+    }
+    bool tens() const noexcept { return stretch_ == Stretch::TensAway || stretch_ == Stretch::TensTowards; }
+    // The stretch in decimal of a form and a direction.
+    static Stretch stretchOf(bool eightDigits, bool tensOnly, bool away) noexcept {
+        if (!eightDigits) return away ? Stretch::PlainAway : Stretch::PlainTowards;
+        if (tensOnly) return away ? Stretch::TensAway : Stretch::TensTowards;
+        return away ? Stretch::EightAway : Stretch::EightTowards;
+    }
+
     static std::optional<CounterText> advancedSlowly(CounterText counter);
     bool tryDecimal(Number counter);
     bool advanceSlowly();
     void advanceDecimally();
-    void planStretch() noexcept;
-    std::uint64_t stepsInStretch() noexcept;
+    void planStretch(bool away) noexcept;
+    std::uint64_t stepsInStretch(bool away) noexcept;
     void writeDecimalText() noexcept;
     void writeNumberText();
 
@@ -125,40 +123,19 @@ private:
     // One step of the digits, away from zero or towards it. A branch, not a choice between
     // both: the direction holds for a whole stretch.
     std::uint64_t step(std::uint64_t digits, std::uint64_t by) const noexcept {
-        if (growing_) return digit_words::add(digits, by);
-        return digit_words::subtract(digits, by);
+        if (away()) return decimal_digits::add(digits, by);
+        return decimal_digits::subtract(digits, by);
     }
 
-    // Eight digits show seven of them, the eighth deciding the rounding: 5 to 9 round up.
-    static std::uint64_t roundedToSeven(std::uint64_t digits) noexcept {
-        return digit_words::add(digits >> 8, (digits & 0xFFu) >= 5 ? 1 : 0);
-    }
-
-    // The exponent form of an eight-digit number, from the seven digits shown: trailing zeros
-    // dropped, and the point only before a second digit.
+    // The exponent form of an eight-digit number, from the seven digits shown, and its blank.
     void writeExponentText(std::uint64_t seven) noexcept {
-        if ((seven >> 56) != 0) {
-            std::memcpy(text_, "1E+08 ", 6);
-            size_ = 6;
-            return;
-        }
-        const auto kept = 7u - static_cast<unsigned>(std::countr_zero(seven)) / 8u;
-        // Highest first: the first digit, the point, the six after it.
-        const std::uint64_t digits = __builtin_bswap64(seven << 8) | digit_words::zeroCharacters;
-        const std::uint64_t head = (digits & 0xFFu) | (((digits & ~std::uint64_t{0xFF}) | '.') << 8);
-        std::memcpy(text_, &head, sizeof head);
-        const std::size_t at = kept > 1 ? 1 + std::size_t{kept} : 1;
-        std::memcpy(text_ + at, "E+07 ", 5);
-        size_ = at + 5;
+        size_ = decimal_digits::writeExponentForm({seven, 7}, text_);
+        text_[size_++] = ' ';
     }
 
     Number increment_;
-    bool decimal_ = false;
-    bool decimalIncrement_ = false;
-    bool growing_ = false;          // each step takes the counter away from zero
-    bool exponentForm_ = false;     // the stretch's texts have eight digits
-    bool sevenPlaces_ = false;      // and its steps are whole tens: digits_ waits, sevenShown_ moves
-    bool plainGrowing_ = false;     // the stretch's texts are plain and each step is away from zero
+    bool wholeIncrement_ = false;   // the increment is a whole number below the limit, step_
+    Stretch stretch_ = Stretch::Single;
     Number number_ = 0;             // the counter, when it is not kept in decimal
     std::int64_t value_ = 0;        // the counter, when it is, as its stretch began
     std::int64_t step_ = 0;         // the increment as a whole number, when it is one

@@ -5,29 +5,29 @@
 #include <string_view>
 #include <utility>
 
+#include "renumber/pass/counter_text.h"
 #include "services/errors/run_error.h"
-#include "services/text/number_text.h"
 
 namespace renumber {
 
 void rewriteLineNumber(PassState& state, std::size_t oldNumberLength) {
-    const std::string_view line = state.currentLine.view();
-    const std::string_view rest = line.substr(oldNumberLength);
-
-    numberTextInto(state.lineCounter, state.numberScratch);
-    const std::string_view number = state.numberScratch.view();
-    // The number text, a blank and the rest are joined first; only then is the sign dropped.
-    if (number.size() + 1 + rest.size() > TextValue::maxLength) {
+    const std::string_view rest = state.currentLine.view().substr(oldNumberLength);
+    // The counter's number text less its sign position, and a blank, as in front of every
+    // statement line. The number text, the blank and the rest are joined first, and only then
+    // is the sign dropped: the sign position counts towards the longest line.
+    char number[CounterText::room];
+    const std::size_t numberSize = statementNumberText(state.lineCounter, number);
+    if (1 + numberSize + rest.size() > TextValue::maxLength) {
         raiseRunError(ErrorCode::IllegalFunctionCall, std::source_location::current());
     }
     TextValue& rewritten = state.lineScratch;
     reportedAt(std::source_location::current(), [&] {
-        rewritten.assign(number.substr(1));  // the sign position, a blank or "-", is always >= 32
-        rewritten.append(" ");
+        rewritten.assign(std::string_view(number, numberSize));
         rewritten.append(rest);
     });
     std::swap(state.currentLine, rewritten);
 
+    // The counter moves on once the line is built.
     state.lineCounter = addNumbers(state.lineCounter, state.increment);
 }
 

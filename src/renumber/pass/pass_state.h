@@ -39,7 +39,6 @@ struct PassState {
     ReminderPlaces* places = nullptr;  // null: no places wanted, and flags already set need no search
 
     // Storage reused from line to line, so the pass allocates nothing per line.
-    TextValue numberScratch;
     TextValue lineScratch;
     std::unique_ptr<char[]> paddedLine;  // the current line with zeros after it, for the line rules
 };

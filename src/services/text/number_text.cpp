@@ -3,6 +3,8 @@
 
 #include "services/text/number_text.h"
 
+#include "services/text/decimal_digits.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -18,10 +20,12 @@ constexpr std::uint32_t tenToTheSeventh = 10'000'000;
 constexpr std::uint32_t tenToTheEighth = 100'000'000;
 constexpr std::size_t maxTextLength = longestNumberText;
 
-// The room a text is written in: the exponent form copies eight digit bytes at once after the
-// sign, the first digit and the point, some of them past the end of the text.
-constexpr std::size_t textRoom = maxTextLength + 3;
-static_assert(textRoom >= 3 + 8);
+// The room a text is written in, which a text value holds without storage of its own: the
+// digits go out eight bytes at a time, some of them past the end of the text. The furthest
+// reach is that of the digits after a point, which follow at most six before it: the sign, six
+// digits, the point and eight bytes.
+constexpr std::size_t textRoom = 16;
+static_assert(textRoom >= maxTextLength && textRoom >= 1 + 6 + 1 + 8);
 
 // Powers of five up to 5^55, the largest that fits 128 bits; the smallest subnormal needs
 // about 5^53 to bring eight digits above the point.
@@ -80,13 +84,11 @@ std::uint64_t scaledFloor(BinaryValue v, int q) {
     return static_cast<std::uint64_t>((whole >> p) / powersOfFive[static_cast<std::size_t>(p)]);
 }
 
-// The seven rounded digits and the power of ten of the last one.
-struct DecimalDigits {
-    std::uint32_t digits;
-    int lastPower;
-};
+using decimal_digits::Digits;
+using decimal_digits::Shown;
 
-DecimalDigits roundToSevenDigits(BinaryValue v) {
+// The seven digits shown of any magnitude but zero.
+Shown roundToSevenDigits(BinaryValue v) {
     const int topBit = std::bit_width(v.mantissa) - 1 + v.exponent;  // floor(log2 value)
     // floor(topBit * log10(2)) + 1 is the decimal length of 2^topBit; the value has that many
     // digits before its point, or one more.
@@ -96,137 +98,55 @@ DecimalDigits roundToSevenDigits(BinaryValue v) {
         ++length;
         eight = scaledFloor(v, 8 - length);
     }
-    auto seven = static_cast<std::uint32_t>(eight / 10);
-    if (eight % 10 >= 5) ++seven;
-    int lastPower = length - 7;
-    if (seven == tenToTheSeventh) {
-        seven = tenToTheSeventh / 10;
-        ++lastPower;
-    }
-    return {seven, lastPower};
+    return decimal_digits::shownOf(decimal_digits::of(eight), length - 1);
 }
-
-constexpr std::array<std::uint32_t, 10> powersOfTen{
-    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
-
-// "00" to "99", so digits go out two at a time.
-constexpr std::array<char, 200> digitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
 
 // The count of decimal digits of `value`, 1 for 0.
 int decimalLength(std::uint32_t value) {
+    constexpr std::array<std::uint32_t, 10> powersOfTen{
+        1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
     // bit_width * log10(2), which is the length or one short of it.
     const int guess = (std::bit_width(value | 1u) * 1233) >> 12;
     return guess + (value >= powersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
-// Writes the decimal digits of `value` at `out`; returns the count.
-int writeDigits(std::uint32_t value, char* out) {
-    const int count = decimalLength(value);
-    char* at = out + count;
-    while (value >= 100) {
-        at -= 2;
-        std::memcpy(at, &digitPairs[2 * (value % 100)], 2);
-        value /= 100;
-    }
-    if (value >= 10) {
-        std::memcpy(at - 2, &digitPairs[2 * value], 2);
-    } else {
-        at[-1] = static_cast<char>('0' + value);
-    }
-    return count;
-}
-
-// The same rounding as roundToSevenDigits for a whole number of eight digits or more. The
-// divisors are constants, so no division instruction is needed.
-DecimalDigits roundWholeToSevenDigits(std::uint32_t whole) {
-    std::uint32_t eight = whole;
-    int lastPower = 1;
-    if (whole >= 1'000'000'000) {
-        eight = whole / 100;
-        lastPower = 3;
-    } else if (whole >= tenToTheEighth) {
-        eight = whole / 10;
-        lastPower = 2;
-    }
-    std::uint32_t seven = eight / 10 + (eight % 10 >= 5 ? 1 : 0);
-    if (seven == tenToTheSeventh) {
-        seven = tenToTheSeventh / 10;
-        ++lastPower;
-    }
-    return {seven, lastPower};
-}
-
-// A whole number of eight digits or more, which always takes the exponent form, written
-// straight from its seven digits: every line counter from 10^7 on comes here.
+// A whole number of eight digits or more, which always takes the exponent form, from its eight
+// leading digits: every line counter from 10^7 on comes here. The divisors are constants, so
+// no division instruction is needed.
 std::size_t formatLargeWhole(std::uint32_t whole, char* out) {
-    const DecimalDigits d = roundWholeToSevenDigits(whole);
-    const std::uint32_t rest = d.digits % 1'000'000;
-    out[0] = static_cast<char>('0' + d.digits / 1'000'000);
-    out[1] = '.';
-    std::memcpy(out + 2, &digitPairs[2 * (rest / 10'000)], 2);
-    std::memcpy(out + 4, &digitPairs[2 * (rest / 100 % 100)], 2);
-    std::memcpy(out + 6, &digitPairs[2 * (rest % 100)], 2);
-    // Trailing zeros go, and the point with them when no digit is left after it; the first
-    // digit is never 0, so this stops there.
-    std::size_t end = 8;
-    while (out[end - 1] == '0') --end;
-    if (out[end - 1] == '.') --end;
-    const int exponent = d.lastPower + 6;
-    out[end] = 'E';
-    out[end + 1] = '+';
-    out[end + 2] = static_cast<char>('0' + exponent / 10);
-    out[end + 3] = static_cast<char>('0' + exponent % 10);
-    return end + 4;
+    const int length = decimalLength(whole);
+    const std::uint32_t eight = length == 8 ? whole : length == 9 ? whole / 10 : whole / 100;
+    return decimal_digits::writeExponentForm(decimal_digits::shownOf(decimal_digits::of(eight), length - 1), out);
 }
 
-std::size_t formatDigits(DecimalDigits d, char* out) {
-    while (d.digits % 10 == 0) {
-        d.digits /= 10;
-        ++d.lastPower;
+// The text of seven digits shown, after the sign position: the plain form unless the rounded
+// magnitude is 10^7 or more or its last digit lies beyond the seventh place after the point.
+std::size_t formatShown(Shown shown, char* out) {
+    const int kept = 7 - std::countr_zero(shown.seven | Digits{1} << 48) / 8;  // less the trailing zeros
+    const int first = shown.exponent;                          // the power of ten of the first
+    const int last = first - kept + 1;                         // and of the last kept
+    if (first >= 7 || last < -7) return decimal_digits::writeExponentForm(shown, out);
+    const std::uint64_t digits = decimal_digits::characters(shown.seven, 7);
+    if (last >= 0) {
+        // The digits, then zeros to the point, which is not written: the seven hold them.
+        std::memcpy(out, &digits, sizeof digits);
+        return static_cast<std::size_t>(first) + 1;
     }
-    char digits[10] = {};
-    const int n = writeDigits(d.digits, digits);
-    const int p = d.lastPower;
-    char* at = out;
-    if (p + n > 7 || p < -7) {
-        *at++ = digits[0];
-        if (n > 1) {
-            *at++ = '.';
-            // Eight bytes at once, of which the ones past the digits are written over or cut off:
-            // a copy of fixed size costs less than a call. The text buffer has room for them.
-            std::memcpy(at, digits + 1, 8);
-            at += n - 1;
-        }
-        const int x = p + n - 1;
-        *at++ = 'E';
-        *at++ = x < 0 ? '-' : '+';
-        const int magnitude = x < 0 ? -x : x;
-        *at++ = static_cast<char>('0' + magnitude / 10);
-        *at++ = static_cast<char>('0' + magnitude % 10);
-    } else if (p >= 0) {
-        std::memcpy(at, digits, static_cast<std::size_t>(n));
-        at += n;
-        for (int i = 0; i < p; ++i) *at++ = '0';
-    } else if (p + n > 0) {
-        std::memcpy(at, digits, static_cast<std::size_t>(p + n));
-        at += p + n;
-        *at++ = '.';
-        std::memcpy(at, digits + (p + n), static_cast<std::size_t>(-p));
-        at += -p;
-    } else {
-        *at++ = '.';
-        for (int i = 0; i < -(p + n); ++i) *at++ = '0';
-        std::memcpy(at, digits, static_cast<std::size_t>(n));
-        at += n;
+    if (first >= 0) {
+        // The digits before the point, the point, those after it.
+        const auto before = static_cast<std::size_t>(first) + 1;
+        std::memcpy(out, &digits, sizeof digits);
+        const std::uint64_t after = digits >> (8 * before);
+        out[before] = '.';
+        std::memcpy(out + before + 1, &after, sizeof after);
+        return static_cast<std::size_t>(kept) + 1;
     }
-    return static_cast<std::size_t>(at - out);
+    // A point, zeros up to the first digit, the digits: no zero is written before the point.
+    const auto zeros = static_cast<std::size_t>(-first - 1);
+    out[0] = '.';
+    std::memcpy(out + 1, &decimal_digits::zeroCharacters, sizeof decimal_digits::zeroCharacters);
+    std::memcpy(out + 1 + zeros, &digits, sizeof digits);
+    return 1 + zeros + static_cast<std::size_t>(kept);
 }
 
 // The value as an integer when it is a whole number from 1 to 2^32 - 1. Taken from the bits,
@@ -248,7 +168,7 @@ bool wholeBelowTwoToThe32(std::uint32_t magnitude, std::uint32_t& whole) {
 // Any magnitude but zero, by way of the exact decimal value. Out of line, so the quick paths
 // for whole numbers in formatNumber need none of its registers saved.
 [[gnu::noinline]] std::size_t formatAnyMagnitude(std::uint32_t magnitude, char* out) {
-    return formatDigits(roundToSevenDigits(splitMagnitude(magnitude)), out);
+    return formatShown(roundToSevenDigits(splitMagnitude(magnitude)), out);
 }
 
 // Kept out of line: inlined into the loop of the pass, its path for counters from 10^7 on was
@@ -266,7 +186,12 @@ bool wholeBelowTwoToThe32(std::uint32_t magnitude, std::uint32_t& whole) {
     // wide arithmetic; below 10^7 they need no rounding at all.
     std::uint32_t whole = 0;
     if (wholeBelowTwoToThe32(magnitude, whole)) {
-        if (whole < tenToTheSeventh) return 1 + static_cast<std::size_t>(writeDigits(whole, out + 1));
+        if (whole < tenToTheSeventh) {
+            const int count = decimal_digits::count(decimal_digits::of(whole));
+            const std::uint64_t digits = decimal_digits::characters(decimal_digits::of(whole), count);
+            std::memcpy(out + 1, &digits, sizeof digits);
+            return 1 + static_cast<std::size_t>(count);
+        }
         return 1 + formatLargeWhole(whole, out + 1);
     }
     return 1 + formatAnyMagnitude(magnitude, out + 1);
