@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "services/console/answer_rules.h"
+#include "services/text/answer_rules.h"
 
 using namespace renumber;
 using namespace renumber::fuzz;

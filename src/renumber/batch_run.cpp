@@ -1,14 +1,13 @@
 #include "renumber/batch_run.h"
 
 #include <memory>
-#include <new>
 #include <string>
 
 #include "renumber/batch_report.h"
 #include "renumber/batch_streams.h"
 #include "renumber/command_line.h"
 #include "renumber/ending.h"
-#include "renumber/pass/model_pass.h"
+#include "renumber/model_run.h"
 #include "renumber/pass/pass_state.h"
 #include "renumber/pass/reminder_words.h"
 #include "renumber/startup.h"
@@ -63,7 +62,7 @@ TextValue specText(std::string_view spec) {
     return TextValue(spec);
 }
 
-class BatchRun {
+class BatchRun final : public RunSteps {
 public:
     explicit BatchRun(const BatchOptions& options)
         : options_(options),
@@ -75,19 +74,15 @@ public:
           files_(platformFileSystem(), devices_) {}
 
     int carryOut() {
-        try {
-            renumber();
-            return finish(normalExitStatus);
-        } catch (const RunError& error) {
-            return fail(error);
-        } catch (const RunSignal& signal) {
-            closeEverything();
-            finish(normalExitStatus);
-            return 128 + signal.signalNumber;
-        } catch (const std::bad_alloc&) {
-            return fail(RunError{ErrorCode::OutOfStringSpace, {}});
-        }
+        return runToAnEnd(*this, [&] { renumber(); });
     }
+
+    // The endings, as runToAnEnd calls them.
+    int complete() { return finish(normalExitStatus); }
+    int report(const RunError& error) { return fail(error); }
+    // A batch run reads no answer, so Ctrl+C comes as SIGINT; a break is taken as one would be.
+    int interrupted() { return stopped(breakExitStatus); }
+    int signalled(int signalNumber) { return stopped(signalExitStatus(signalNumber)); }
 
 private:
     enum class Stage { OpeningOld, OpeningNew, Pass, Closing };
@@ -99,34 +94,35 @@ private:
             options_.oldSpec == standardStreamOperand ? standardInputName() : std::string_view(options_.oldSpec);
         const std::string_view newSpec =
             options_.newSpec == standardStreamOperand ? standardOutputDevice : std::string_view(options_.newSpec);
-        openForReading(files_, oldModelFile, specText(oldSpec));
-        stage_ = Stage::OpeningNew;
-        openNewModel(specText(newSpec));
-        state_.lineCounter = options_.start;
-        state_.increment = options_.increment;
         if (!options_.quiet) state_.places = &report_;
-        stage_ = Stage::Pass;
-        renumberModel(state_, files_);
-        const std::uint64_t zeros = droppedZeroBytes(files_, oldModelFile);
-        devices_.flush();
-        // A signal that came as the input ended (Ctrl+C kills the writer of a pipe too) stops
-        // the run before the new model takes the place of an existing one.
-        checkForSignal();
-        stage_ = Stage::Closing;
-        closeAllFiles(files_);
-        report_.droppedZeros(zeros);
+        renumberModels(state_, files_, specText(oldSpec), specText(newSpec), *this);
+        report_.droppedZeros(zeros_);
         if (!options_.quiet) report_.closing(compatibilityReminder);
     }
 
     // The new model for standard output is written in blocks, as a file is; the devices take it
     // only when standard output cannot be had as a handle of its own.
-    void openNewModel(const TextValue& spec) {
+    void openNewModel(FileTable& files, const TextValue& spec) override {
+        stage_ = Stage::OpeningNew;
         if (modelStream_) {
             if (const FileHandle handle = duplicateStandardOutput(); handle >= 0) {
-                return openStandardOutputForWriting(files_, newModelFile, handle);
+                return openStandardOutputForWriting(files, newModelFile, handle);
             }
         }
-        openForWriting(files_, newModelFile, spec);
+        RunSteps::openNewModel(files, spec);
+    }
+
+    CounterStart counterStart() override {
+        stage_ = Stage::Pass;
+        return {options_.start, options_.increment};
+    }
+
+    // The count of the bytes 0 dropped is the old model's, asked while it is open; what the pass
+    // wrote to SCRN: or CONS: goes out before the files close.
+    void afterPass(FileTable& files) override {
+        zeros_ = droppedZeroBytes(files, oldModelFile);
+        devices_.flush();
+        stage_ = Stage::Closing;
     }
 
     // The file an error concerns. A failed write takes the new model out of the table; what
@@ -152,6 +148,13 @@ private:
         closeEverything();
         finish(normalExitStatus);
         return errorExitStatus;
+    }
+
+    // Stopped from outside: every file closed, the report passed on.
+    int stopped(int status) {
+        closeEverything();
+        finish(normalExitStatus);
+        return status;
     }
 
     // Every file of a run that stopped is closed as the dialogue closes it: an existing new
@@ -185,6 +188,7 @@ private:
     FileTable files_;
     PassState state_;
     Stage stage_ = Stage::OpeningOld;
+    std::uint64_t zeros_ = 0;
 };
 
 }  // namespace

@@ -6,13 +6,11 @@
 
 namespace renumber {
 
-/// Exit status when standard input, a terminal, was named as the old model: nothing is read.
-inline constexpr int refusedExitStatus = 2;
-
 /// Carries out the run and gives the exit status: 0 when the model was renumbered (the report
 /// on standard output, or on standard error when the new model goes to standard output); 1
 /// after one line "renumber: SPEC: MESSAGE" on standard error for the failure, the files left
-/// as the dialogue leaves them; 128 + n on signal n.
+/// as the dialogue leaves them; 128 + n on signal n; 2, reading nothing, when the old model is
+/// standard input and that is a terminal.
 int runBatch(const BatchOptions& options);
 
 }  // namespace renumber

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/console/answer_rules.h"
+#include "services/text/answer_rules.h"
 
 namespace renumber {
 

@@ -57,7 +57,7 @@ void restoreWhole(Console& console) {
 }
 
 int statusOf(std::optional<int> signalNumber, int status) {
-    return signalNumber ? 128 + *signalNumber : status;
+    return signalNumber ? signalExitStatus(*signalNumber) : status;
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ int endWithSignal(Console& console, FileTable& files, int signalNumber) {
     }
     closeEverything(console, files, RunOutcome::Stopped);
     restoreWhole(console);
-    return 128 + signalNumber;
+    return signalExitStatus(signalNumber);
 }
 
 }  // namespace renumber

@@ -4,6 +4,8 @@
 // normal end puts a new file in place of an existing one; every other end keeps the old.
 
 #include <functional>
+#include <new>
+#include <source_location>
 #include <string>
 
 #include "services/errors/run_error.h"
@@ -16,7 +18,33 @@ struct FileTable;
 /// Exit status of each ending. A failed run never reports success to the shell.
 inline constexpr int normalExitStatus = 0;
 inline constexpr int errorExitStatus = 1;
+/// Arguments refused, or standard input a terminal named as the old model: nothing was read.
+inline constexpr int refusedExitStatus = 2;
 inline constexpr int breakExitStatus = 130;
+/// After the terminating signal `signalNumber`, as the shell tells a process it ended.
+constexpr int signalExitStatus(int signalNumber) {
+    return 128 + signalNumber;
+}
+
+/// Runs `body` and gives back the exit status of the ending that its end calls for, each
+/// taken by `endings`: complete() when it returns, report(error) for an error (a failed
+/// allocation is "Out of string space"), interrupted() for Ctrl+C at an answer, and
+/// signalled(n) for a terminating signal. The one mapping of the dialogue and the batch form.
+template <typename Endings, typename Body>
+int runToAnEnd(Endings& endings, Body&& body) {
+    try {
+        body();
+        return endings.complete();
+    } catch (const RunError& error) {
+        return endings.report(error);
+    } catch (const RunBreak&) {
+        return endings.interrupted();
+    } catch (const RunSignal& signal) {
+        return endings.signalled(signal.signalNumber);
+    } catch (const std::bad_alloc&) {
+        return endings.report(RunError{ErrorCode::OutOfStringSpace, std::source_location::current()});
+    }
+}
 
 /// How a run came to its end: only a complete one puts its new files in place of the old.
 enum class RunOutcome { Complete, Stopped };

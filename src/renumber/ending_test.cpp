@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "renumber/command_line.h"
 #include "renumber/console_devices_writer.h"
 #include "services/files/file_table.h"
 #include "services/files/line_writing.h"
@@ -110,6 +111,40 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"Signal", [](Console& console, FileTable& files) { return endWithSignal(console, files, 15); },
                                  false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The one mapping of the ends of a run to the endings, for the dialogue and the batch form.
+TEST(RunToAnEnd, EachEndCallsItsEnding) {
+    struct Endings {
+        std::vector<std::string> called;
+        int complete() { return called.emplace_back("complete"), normalExitStatus; }
+        int report(const RunError& error) {
+            called.emplace_back("report " + std::to_string(static_cast<int>(error.code)));
+            return errorExitStatus;
+        }
+        int interrupted() { return called.emplace_back("interrupted"), breakExitStatus; }
+        int signalled(int signalNumber) { return called.emplace_back("signal"), signalExitStatus(signalNumber); }
+    } endings;
+    EXPECT_EQ(runToAnEnd(endings, [] {}), 0);
+    EXPECT_EQ(runToAnEnd(endings, [] { raiseRunError(ErrorCode::Overflow, std::source_location::current()); }), 1);
+    EXPECT_EQ(runToAnEnd(endings, [] { throw std::bad_alloc(); }), 1);
+    EXPECT_EQ(runToAnEnd(endings, [] { throw RunBreak{}; }), 130);
+    EXPECT_EQ(runToAnEnd(endings, [] { throw RunSignal{15}; }), 143);
+    const std::vector<std::string> expected{"complete", "report " + std::to_string(static_cast<int>(ErrorCode::Overflow)),
+                                            "report " + std::to_string(static_cast<int>(ErrorCode::OutOfStringSpace)),
+                                            "interrupted", "signal"};
+    EXPECT_EQ(endings.called, expected);
+}
+
+// The usage names the statuses the endings give.
+TEST(ExitStatuses, AreTheOnesTheUsageNames) {
+    const std::string usage(usageText());
+    for (const int status : {normalExitStatus, errorExitStatus, refusedExitStatus, breakExitStatus}) {
+        EXPECT_TRUE(std::regex_search(usage, std::regex("[ \n]" + std::to_string(status) + " [a-zC]")))
+            << status << " in\n" << usage;
+    }
+    EXPECT_NE(usage.find("128+n the process received signal n"), std::string::npos);
+    EXPECT_EQ(signalExitStatus(2), 130);
+}
 
 }  // namespace
 }  // namespace renumber

@@ -3,8 +3,6 @@
 // fresh number.
 
 #include <cstdio>
-#include <new>
-#include <source_location>
 #include <span>
 #include <string_view>
 
@@ -33,23 +31,15 @@ int answerOnStandardOutput(std::string_view text) {
     return renumber::statusAfterStandardOutput(renumber::writeAndCloseStandardOutput(text), 0);
 }
 
-// The dialogue and the pass, and the ending that whatever stopped them calls for.
-int runToTheEnd(renumber::Console& console, renumber::FileTable& files, renumber::PassState& state) {
-    using namespace renumber;
-    try {
-        runRenumber(console, files, state);
-        return endNormally(console, files);
-    } catch (const RunError& error) {
-        return endWithReport(console, files, error);
-    } catch (const RunBreak&) {
-        return endWithBreak(console, files);
-    } catch (const RunSignal& signal) {
-        return endWithSignal(console, files, signal.signalNumber);
-    } catch (const std::bad_alloc&) {
-        return endWithReport(console, files,
-                             RunError{ErrorCode::OutOfStringSpace, std::source_location::current()});
-    }
-}
+// The endings of the dialogue, on its console.
+struct DialogueEndings {
+    renumber::Console& console;
+    renumber::FileTable& files;
+    int complete() { return renumber::endNormally(console, files); }
+    int report(const renumber::RunError& error) { return renumber::endWithReport(console, files, error); }
+    int interrupted() { return renumber::endWithBreak(console, files); }
+    int signalled(int signalNumber) { return renumber::endWithSignal(console, files, signalNumber); }
+};
 
 }  // namespace
 
@@ -61,7 +51,7 @@ int main(int argc, char** argv) {
     switch (commandLine.request) {
         case CommandLineRequest::Help: return answerOnStandardOutput(usageText());
         case CommandLineRequest::Version: return answerOnStandardOutput(versionText());
-        case CommandLineRequest::Refused: return answer(stderr, commandLine.refusal, 2);
+        case CommandLineRequest::Refused: return answer(stderr, commandLine.refusal, refusedExitStatus);
         case CommandLineRequest::Batch: return runBatch(commandLine.batch);
         case CommandLineRequest::Dialogue: break;
     }
@@ -71,13 +61,14 @@ int main(int argc, char** argv) {
         platform = openPlatformConsole();
     } catch (const RunSignal& signal) {
         // Ended while the terminal was being set up; it has been put back on the way out.
-        return 128 + signal.signalNumber;
+        return signalExitStatus(signal.signalNumber);
     }
     Console& console = *platform.console;
     ConsoleDevicesWriter devices{console};
     FileTable files{platformFileSystem(), devices};
     PassState state;
-    const int status = runToTheEnd(console, files, state);
+    DialogueEndings endings{console, files};
+    const int status = runToAnEnd(endings, [&] { runRenumber(console, files, state); });
     // Told last, after everything else the run wrote.
     return statusAfterStandardOutput(platform.streams->closeOutput(), status);
 }

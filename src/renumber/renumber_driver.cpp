@@ -1,12 +1,10 @@
 #include "renumber/renumber_driver.h"
 
-#include "renumber/pass/model_pass.h"
+#include "renumber/model_run.h"
 #include "renumber/pass/reminder_words.h"
 #include "services/console/console.h"
 #include "services/console/dialogue.h"
-#include "services/errors/signals.h"
 #include "services/files/file_table.h"
-#include "services/files/model_files.h"
 
 namespace renumber {
 
@@ -34,6 +32,33 @@ void printReport(Console& console, const ReminderFlags& flags) {
     printLine(console, emptyText);
 }
 
+// The dialogue's steps: the numbers asked for once both files are open, and the screen cleared
+// for the pass.
+class DialogueSteps final : public RunSteps {
+public:
+    explicit DialogueSteps(Console& console) : console_(console) {}
+
+    CounterStart counterStart() override {
+        const Number start = enterNumber(console_, startPrompt);
+        return {start, enterNumber(console_, incrementPrompt)};
+    }
+
+    void beforePass(FileTable& files) override {
+        clearScreen(console_);
+        placeCursor(console_, progressRow, progressColumn);
+        printLine(console_, progressLine);
+        printLine(console_, emptyText);
+        // The keyboard is in raw mode, so Ctrl+C is a key: it is looked for between the blocks
+        // of the old model, and once more at its end.
+        files.betweenBlocks = [this] { breakIfTyped(console_); };
+    }
+
+    void afterPass(FileTable&) override { breakIfTyped(console_); }
+
+private:
+    Console& console_;
+};
+
 }  // namespace
 
 void runRenumber(Console& console, FileTable& files, PassState& state) {
@@ -41,25 +66,8 @@ void runRenumber(Console& console, FileTable& files, PassState& state) {
     printLine(console, emptyText);
     const TextValue oldFileSpec = enterText(console, oldSpecPrompt);
     const TextValue newFileSpec = enterText(console, newSpecPrompt);
-    openForReading(files, oldModelFile, oldFileSpec);
-    openForWriting(files, newModelFile, newFileSpec);
-    state.lineCounter = enterNumber(console, startPrompt);
-    state.increment = enterNumber(console, incrementPrompt);
-
-    clearScreen(console);
-    placeCursor(console, progressRow, progressColumn);
-    printLine(console, progressLine);
-    printLine(console, emptyText);
-
-    // The keyboard is in raw mode, so Ctrl+C is a key: it is looked for between the blocks of
-    // the old model, and once more at its end.
-    files.betweenBlocks = [&console] { breakIfTyped(console); };
-    renumberModel(state, files);
-    breakIfTyped(console);
-    // A signal that came as the old model ended (Ctrl+C kills the writer of a pipe too) stops
-    // the run before the new model takes the place of an existing one.
-    checkForSignal();
-    closeAllFiles(files);
+    DialogueSteps steps(console);
+    renumberModels(state, files, oldFileSpec, newFileSpec, steps);
 
     printReport(console, state.reminders);
     state.currentLine = enterLastText(console, donePrompt);

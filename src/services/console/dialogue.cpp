@@ -3,7 +3,7 @@
 
 #include "services/console/dialogue.h"
 
-#include "services/console/answer_rules.h"
+#include "services/text/answer_rules.h"
 #include "services/console/entry_line.h"
 #include "services/errors/run_error.h"
 

@@ -13,7 +13,7 @@
 //   letter, even without exponent digits ('5E%' is "Type mismatch"). A form without any
 //   digit ('-%') is the whole number 0.
 
-#include "services/console/answer_rules.h"
+#include "services/text/answer_rules.h"
 
 #include <charconv>
 #include <cmath>

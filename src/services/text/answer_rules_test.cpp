@@ -1,4 +1,4 @@
-#include "services/console/answer_rules.h"
+#include "services/text/answer_rules.h"
 
 #include <gtest/gtest.h>
 
