@@ -36,8 +36,9 @@ constexpr std::string_view usage =
     "  printf 'OLD.GPS\\nNEW.GPS\\n10\\n10\\n\\n' | renumber > transcript.txt\n"
     "\n"
     "With OLD and NEW it asks nothing and writes one line for each statement line\n"
-    "that meets a reminder, NEW:LINE: MESSAGE, as compilers do, then the reminder\n"
-    "that is always given; to standard error when NEW is -.\n"
+    "that meets a reminder, NEW:LINE: note: MESSAGE, as compilers do, then the\n"
+    "reminder that is always given; to standard error when NEW is -. OLD and NEW\n"
+    "are paths as the shell gives them.\n"
     "\n"
     "  -s, --start=NUMBER      the first line number (10)\n"
     "  -i, --increment=NUMBER  added for each statement line (10)\n"
@@ -46,7 +47,9 @@ constexpr std::string_view usage =
     "      --version           the name and version\n"
     "  OLD, NEW                model files; - is standard input or standard output\n"
     "\n"
-    "  for f in *.GPS; do renumber \"$f\" \"new/$f\"; done\n"
+    "A long option may be shortened to a beginning no other has (--st=5, --incr 2).\n"
+    "\n"
+    "  mkdir -p new; for f in *.GPS; do renumber \"$f\" \"new/$f\"; done\n"
     "\n"
     "Exit status: 0 the model was renumbered, 1 the run stopped with an error report,\n"
     "2 a wrong argument, 130 Ctrl+C, 128+n the process received signal n.\n"
@@ -81,12 +84,29 @@ const OptionName* findShort(char name) {
     return nullptr;
 }
 
-const OptionName* findLong(std::string_view name) {
-    for (const OptionName& entry : optionNames) {
-        if (entry.longName == name) return &entry;
+}  // namespace
+
+LongOptionMatch matchLongOption(std::span<const std::string_view> longNames, std::string_view name) {
+    // As getopt_long takes them: a name given whole is that option even where it begins a
+    // longer one; otherwise a beginning that only one name has stands for it.
+    LongOptionMatch match;
+    if (name.empty()) return match;
+    for (std::size_t index = 0; index < longNames.size(); ++index) {
+        if (longNames[index] == name) return LongOptionMatch{{index}, false};
+        if (longNames[index].starts_with(name)) match.candidates.push_back(index);
     }
-    return nullptr;
+    match.ambiguous = match.candidates.size() > 1;
+    return match;
 }
+
+namespace {
+
+constexpr std::array<std::string_view, optionNames.size()> longOptionNames() {
+    std::array<std::string_view, optionNames.size()> names{};
+    for (std::size_t i = 0; i < optionNames.size(); ++i) names[i] = optionNames[i].longName;
+    return names;
+}
+constexpr std::array<std::string_view, optionNames.size()> longNames = longOptionNames();
 
 // What a NUMBER refusal adds after the value: the dialogue's message where it has one.
 std::string_view refusalReason(AnswerRefusal refusal) {
@@ -136,12 +156,24 @@ private:
 
     void readLongOption(std::string_view argument) {
         const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
-        const OptionName* entry = findLong(name.substr(2));
-        if (entry == nullptr) return refuseUnknown(argument);
-        if (equals == std::string_view::npos) return take(*entry, name, std::nullopt);
-        if (!entry->takesNumber) return refuse("option '" + shown(name) + "' takes no value\n");
-        take(*entry, name, argument.substr(equals + 1));
+        const std::string_view given = argument.substr(0, equals);
+        const LongOptionMatch match = matchLongOption(longNames, given.substr(2));
+        if (match.ambiguous) return refuseAmbiguous(given, match);
+        if (match.candidates.empty()) return refuseUnknown(argument);
+        const OptionName& entry = optionNames[match.candidates.front()];
+        // Messages name the option whole, however little of it was given.
+        const std::string name = "--" + std::string(entry.longName);
+        if (equals == std::string_view::npos) return take(entry, name, std::nullopt);
+        if (!entry.takesNumber) return refuse("option '" + name + "' takes no value\n");
+        take(entry, name, argument.substr(equals + 1));
+    }
+
+    void refuseAmbiguous(std::string_view given, const LongOptionMatch& match) {
+        std::string names;
+        for (const std::size_t index : match.candidates) {
+            names += (names.empty() ? "'--" : ", '--") + std::string(longNames[index]) + "'";
+        }
+        refuse("option '" + shown(given) + "' is ambiguous; it may be " + names + "\n" + std::string(helpHint));
     }
 
     // "-qs10" is -q and -s 10: the letters up to one that takes a number, which takes the rest.

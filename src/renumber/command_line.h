@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "renumber/batch_options.h"
 
@@ -20,12 +21,21 @@ struct CommandLine {
 };
 
 /// Reads the arguments after the program name: -s/--start NUMBER, -i/--increment NUMBER,
-/// -q/--quiet, --help/-h, --version, "--" to end the options, and the operands OLD and NEW
+/// -q/--quiet, --help/-h, --version (a long one also by a beginning only it has, as --st=5),
+/// "--" to end the options, and the operands OLD and NEW
 /// (anywhere before "--" or after it; "-" alone is an operand). --help answers at once;
 /// --version answers unless a later argument is refused or asks for help. A NUMBER is read
 /// by the number rules of the answers; an empty one, an option given twice, an unknown
 /// option and a number of operands other than two are refused.
 CommandLine readCommandLine(std::span<const char* const> arguments);
+
+/// Which of `longNames` a long option's `name` (without its "--") stands for: the one it is
+/// whole, or else every one it begins; more than one is ambiguous, none is unknown.
+struct LongOptionMatch {
+    std::vector<std::size_t> candidates;  // indexes into longNames
+    bool ambiguous = false;
+};
+LongOptionMatch matchLongOption(std::span<const std::string_view> longNames, std::string_view name);
 
 /// An argument as a message shows it: bytes outside 32 to 126, and the backslash, as \xNN, so
 /// no control byte reaches the terminal; cut after `longest` bytes, with "..." after it.

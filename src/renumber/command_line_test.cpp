@@ -78,6 +78,10 @@ TEST(CommandLine, TheBatchFormTakesItsOptionsInEveryForm) {
         {{"-s", "16777217", "-i", "0", "A", "B"}, 16777216, 0, false, "A", "B"},
         {{"-s", "5E", "-i", "-", "A", "B"}, 5, 0, false, "A", "B"},
         {{"-s", "0.1", "A", "B"}, 0.1f, 10, false, "A", "B"},
+        // A long option by any beginning only it has, as getopt_long takes it.
+        {{"--st=5", "--incr", "2", "A", "B"}, 5, 2, false, "A", "B"},
+        {{"--s", "7", "--i=3", "--q", "A", "B"}, 7, 3, true, "A", "B"},
+        {{"--quie", "--increment", "4", "A", "B"}, 10, 4, true, "A", "B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -102,7 +106,15 @@ TEST(CommandLine, EachRefusalIsNamedAndShownSafely) {
         {{"-x"}, "renumber: unknown option '-x'\n" + tryHelp},
         {{"-qx", "A", "B"}, "renumber: unknown option '-x'\n" + tryHelp},
         {{"--HELP"}, "renumber: unknown option '--HELP'\n" + tryHelp},
-        {{"--st=1", "A", "B"}, "renumber: unknown option '--st=1'\n" + tryHelp},
+        {{"--start1", "A", "B"}, "renumber: unknown option '--start1'\n" + tryHelp},
+        {{"--=1", "A", "B"}, "renumber: unknown option '--=1'\n" + tryHelp},
+        {{"--stx=1", "A", "B"}, "renumber: unknown option '--stx=1'\n" + tryHelp},
+        // A shortened option is named whole.
+        {{"--he=all"}, "renumber: option '--help' takes no value\n"},
+        {{"--q=1", "A", "B"}, "renumber: option '--quiet' takes no value\n"},
+        {{"A", "B", "--inc"}, "renumber: option '--increment' needs a NUMBER\n"},
+        {{"-s", "1", "--st=2", "A", "B"}, "renumber: option '--start' given twice\n"},
+        {{"--sta", "x", "A", "B"}, "renumber: option '--start': invalid NUMBER 'x'\n"},
         {{"A", "B", "--bad\x1b[2J"}, "renumber: unknown option '--bad\\x1B[2J'\n" + tryHelp},
         {{"--help=all"}, "renumber: option '--help' takes no value\n"},
         {{"--quiet=yes", "A", "B"}, "renumber: option '--quiet' takes no value\n"},
@@ -140,6 +152,36 @@ TEST(CommandLine, EachRefusalIsNamedAndShownSafely) {
         const CommandLine commandLine = read(c.arguments);
         EXPECT_EQ(commandLine.request, CommandLineRequest::Refused);
         EXPECT_EQ(commandLine.refusal, c.refusal);
+    }
+}
+
+TEST(CommandLine, ALongOptionIsTheOneItIsWholeOrTheOnlyOneItBegins) {
+    // A table of names that share beginnings, as the program's own may come to.
+    const std::string_view names[] = {"start", "stop", "stopwatch", "quiet"};
+    struct Case {
+        std::string_view name;
+        std::vector<std::size_t> candidates;
+        bool ambiguous;
+    };
+    const Case cases[] = {
+        {"start", {0}, false},
+        {"sta", {0}, false},
+        {"q", {3}, false},
+        // Given whole, a name that begins a longer one is that option.
+        {"stop", {1}, false},
+        {"stopw", {2}, false},
+        {"st", {0, 1, 2}, true},
+        {"s", {0, 1, 2}, true},
+        {"", {}, false},
+        {"x", {}, false},
+        {"starts", {}, false},
+        {"START", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LongOptionMatch match = matchLongOption(names, c.name);
+        EXPECT_EQ(match.candidates, c.candidates);
+        EXPECT_EQ(match.ambiguous, c.ambiguous);
     }
 }
 
