@@ -26,7 +26,7 @@ version="$(sed -n 's/^project(renumber VERSION \([0-9.]*\).*/\1/p' CMakeLists.tx
 [ "$(dpkg-parsechangelog -l packaging/changelog -S Version)" = "$version" ]
 "$program" tests/package/BARBER.GPS "$unpacked/BARBER2.GPS" > "$unpacked/report"
 cmp tests/package/BARBER2.GPS "$unpacked/BARBER2.GPS"
-grep -qx "$unpacked/BARBER2.GPS: Please Set the ZELTRAN Compatibility Setting." "$unpacked/report"
+grep -qx "$unpacked/BARBER2.GPS: note: Please Set the ZELTRAN Compatibility Setting." "$unpacked/report"
 echo "package $(basename "$package"): unpacked program converts the example model as expected"
 # The informational tags are shown too; only errors and warnings fail.
 lintian --display-info --fail-on error,warning "$package"

@@ -17,19 +17,23 @@ constexpr std::size_t slack = 128;
 constexpr std::size_t longestQuickName = 4096;
 constexpr std::size_t mostDigits = 20;
 
+std::string_view kindWord(ReportKind kind) {
+    return kind == ReportKind::Warning ? "warning" : "note";
+}
+
 }  // namespace
 
-BatchReport::BatchReport(OutputStream& stream, std::string_view oldSpec, std::string_view newSpec)
+BatchReport::BatchReport(OutputStream& stream, std::string_view oldName, std::string_view newName)
     : stream_(stream),
-      oldSpec_(oldSpec),
-      place_(std::string(newSpec) + ":"),
+      oldName_(oldName),
+      place_(std::string(newName) + ":"),
       lines_(new char[collectedBytes + slack]) {
     if (place_.size() <= paddedPlace_.size()) std::memcpy(paddedPlace_.data(), place_.data(), place_.size());
     // A long name sends every row the slow way, as does a message too long for a tail's move.
     if (place_.size() > longestQuickName) return;
     for (std::size_t row = 0; row < reminderCount; ++row) {
-        const std::string tail = ": " + std::string(reminderWords[row].message) + "\n";
-        static_assert(sizeof(Tail::bytes) >= 2 + 48 + 1);
+        const std::string tail = ": note: " + std::string(reminderWords[row].message) + "\n";
+        static_assert(sizeof(Tail::bytes) >= 8 + 48 + 1);
         if (tail.size() > tails_[row].bytes.size()) continue;  // such a row goes the slow way
         std::memcpy(tails_[row].bytes.data(), tail.data(), tail.size());
         tails_[row].size = tail.size();
@@ -60,7 +64,7 @@ void BatchReport::note(std::uint64_t newModelLine, const ReminderFlags& met) {
         const auto row = static_cast<std::size_t>(std::countr_zero(rows));
         const Tail& tail = tails_[row];
         if (tail.size == 0) {
-            slowPlace(row);
+            line(newName(), line_, ReportKind::Note, reminderWords[row].message);
             continue;
         }
         if (fill_ + place_.size() + mostDigits + tail.size > collectedBytes) flush();
@@ -85,31 +89,29 @@ void BatchReport::note(std::uint64_t newModelLine, const ReminderFlags& met) {
     }
 }
 
-void BatchReport::slowPlace(std::size_t row) {
-    char digits[mostDigits];
-    const char* end = std::to_chars(digits, digits + sizeof digits, line_).ptr;
-    add(place_);
-    add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+void BatchReport::line(std::string_view file, std::uint64_t line, ReportKind kind, std::string_view message) {
+    add(file);
+    if (line != 0) {
+        char digits[mostDigits];
+        const char* end = std::to_chars(digits, digits + sizeof digits, line).ptr;
+        add(":");
+        add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
     add(": ");
-    add(reminderWords[row].message);
-    add("\n");
-}
-void BatchReport::droppedZeros(std::uint64_t count) {
-    if (count == 0) return;
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, count).ptr;
-    add(oldSpec_);
-    add(": warning: ");
-    add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-    add(count == 1 ? " byte 0 dropped" : " bytes 0 dropped");
-    add("; this may not be a text model\n");
-}
-
-void BatchReport::closing(std::string_view message) {
-    add(place_.substr(0, place_.size() - 1));
+    add(kindWord(kind));
     add(": ");
     add(message);
     add("\n");
+}
+
+void BatchReport::droppedZeros(std::uint64_t count) {
+    if (count == 0) return;
+    const std::string counted = std::to_string(count) + (count == 1 ? " byte 0 dropped" : " bytes 0 dropped");
+    line(oldName_, 0, ReportKind::Warning, counted + "; this may not be a text model");
+}
+
+void BatchReport::closing(std::string_view message) {
+    line(newName(), 0, ReportKind::Note, message);
 }
 
 void BatchReport::flush() {

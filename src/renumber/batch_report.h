@@ -1,7 +1,8 @@
 #pragma once
-// The lines a batch run reports, in the form compilers use, so editors can jump to each place:
-// "NEW:LINE: MESSAGE" for every reminder a line of the new model meets, then "NEW: MESSAGE"
-// for the reminder that is always given.
+// The lines a batch run reports, in the form compilers use, so editors can jump to each place
+// and tell notes from warnings: "FILE:LINE: KIND: MESSAGE", or "FILE: KIND: MESSAGE" for the
+// file as a whole. Every reminder a line of the new model meets is a note at that line, and the
+// reminder that is always given a note on the new model.
 
 #include <array>
 #include <cstdint>
@@ -15,30 +16,38 @@ namespace renumber {
 
 class OutputStream;
 
+/// What a report line tells, as its word after the place says.
+enum class ReportKind { Note, Warning };
+
 class BatchReport final : public ReminderPlaces {
 public:
-    /// `oldSpec` and `newSpec` are the operands as given; the lines name the files by them.
-    BatchReport(OutputStream& stream, std::string_view oldSpec, std::string_view newSpec);
+    /// `oldName` and `newName` are the files as the lines name them: the old model and the
+    /// one whose lines the reminders are noted at.
+    BatchReport(OutputStream& stream, std::string_view oldName, std::string_view newName);
 
-    /// A "NEW:LINE: MESSAGE" line for each reminder `met` by line `newModelLine` of the new
-    /// model, counted from 1, in the report's order.
+    /// A "NEW:LINE: note: MESSAGE" line for each reminder `met` by line `newModelLine` of the
+    /// new model, counted from 1, in the report's order.
     void note(std::uint64_t newModelLine, const ReminderFlags& met) override;
     /// "OLD: warning: N bytes 0 dropped; this may not be a text model", for `count` above 0.
     void droppedZeros(std::uint64_t count);
-    /// "NEW: MESSAGE".
+    /// "NEW: note: MESSAGE".
     void closing(std::string_view message);
+    /// "FILE:LINE: KIND: MESSAGE", or "FILE: KIND: MESSAGE" for a `line` of 0.
+    void line(std::string_view file, std::uint64_t line, ReportKind kind, std::string_view message);
+    /// The names the lines give the two files.
+    std::string_view oldName() const { return oldName_; }
+    std::string_view newName() const { return std::string_view(place_).substr(0, place_.size() - 1); }
     /// Hands the lines collected so far to the stream.
     void flush();
 
 private:
     void add(std::string_view bytes);
-    void slowPlace(std::size_t row);
 
     OutputStream& stream_;
-    std::string oldSpec_;
+    std::string oldName_;
     std::string place_;  // "NEW:"
     std::array<char, 32> paddedPlace_{};  // the same, when it fits, for one fixed-size move
-    // For each reminder ": MESSAGE\n", padded so that it is copied in one fixed-size move.
+    // For each reminder ": note: MESSAGE\n", padded so that it is copied in one fixed-size move.
     struct Tail {
         std::array<char, 64> bytes{};
         std::size_t size = 0;

@@ -53,7 +53,7 @@ TEST(BatchReport, EveryLineNumberIsWrittenWhateverTheStepsBetween) {
     std::string expected;
     for (const std::uint64_t line : lines) {
         report.note(line, rows({rmultRow}));
-        expected += "NEW.GPS:" + std::to_string(line) + ": Please Keep RMULT seeds under 100,000,000.\n";
+        expected += "NEW.GPS:" + std::to_string(line) + ": note: Please Keep RMULT seeds under 100,000,000.\n";
     }
     report.flush();
     EXPECT_EQ(stream.text, expected);
@@ -70,13 +70,30 @@ TEST(BatchReport, LinesOfOnePlaceFollowTheReportsOrder) {
     report.closing(compatibilityReminder);
     report.flush();
     EXPECT_EQ(stream.text,
-              "out/NEW.GPS:7: Random FUNCTION detected. See Instructions.\n"
-              "out/NEW.GPS:7: See Instructions for Fractional Mode TRANSFERs.\n"
-              "out/NEW.GPS:7: Please Fully Parenthesize Expressions.\n"
-              "out/NEW.GPS:7: Please Keep RMULT seeds under 100,000,000.\n"
-              "out/NEW.GPS:12: Please Fully Parenthesize Expressions.\n"
+              "out/NEW.GPS:7: note: Random FUNCTION detected. See Instructions.\n"
+              "out/NEW.GPS:7: note: See Instructions for Fractional Mode TRANSFERs.\n"
+              "out/NEW.GPS:7: note: Please Fully Parenthesize Expressions.\n"
+              "out/NEW.GPS:7: note: Please Keep RMULT seeds under 100,000,000.\n"
+              "out/NEW.GPS:12: note: Please Fully Parenthesize Expressions.\n"
               "in/OLD.GPS: warning: 3 bytes 0 dropped; this may not be a text model\n"
-              "out/NEW.GPS: Please Set the ZELTRAN Compatibility Setting.\n");
+              "out/NEW.GPS: note: Please Set the ZELTRAN Compatibility Setting.\n");
+}
+
+TEST(BatchReport, EveryLineSaysItsKindAfterItsPlace) {
+    MemoryStream stream;
+    BatchReport report(stream, "in/OLD.GPS", "out/NEW.GPS");
+    report.note(3, rows({rmultRow}));
+    report.line(report.oldName(), 17, ReportKind::Warning, "a warning at a line of the old model");
+    report.line(report.oldName(), 2, ReportKind::Note, "a note at a line of the old model");
+    report.note(4, rows({variableRow}));
+    report.line(report.newName(), 0, ReportKind::Warning, "a warning on the whole file");
+    report.flush();
+    EXPECT_EQ(stream.text,
+              "out/NEW.GPS:3: note: Please Keep RMULT seeds under 100,000,000.\n"
+              "in/OLD.GPS:17: warning: a warning at a line of the old model\n"
+              "in/OLD.GPS:2: note: a note at a line of the old model\n"
+              "out/NEW.GPS:4: note: Please Fully Parenthesize Expressions.\n"
+              "out/NEW.GPS: warning: a warning on the whole file\n");
 }
 
 TEST(BatchReport, NamesOfAnyLengthAndManyLinesComeOutWhole) {
@@ -88,7 +105,7 @@ TEST(BatchReport, NamesOfAnyLengthAndManyLinesComeOutWhole) {
         std::string expected;
         for (std::uint64_t line = 1; line <= 3000; line += 2) {
             report.note(line, rows({transferRow}));
-            expected += name + ":" + std::to_string(line) + ": See Instructions for Fractional Mode TRANSFERs.\n";
+            expected += name + ":" + std::to_string(line) + ": note: See Instructions for Fractional Mode TRANSFERs.\n";
         }
         report.droppedZeros(1);
         report.flush();

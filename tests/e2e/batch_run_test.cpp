@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 const fs::path binary{RENUMBER_BINARY_PATH};
 const fs::path edgeModelMaker{RENUMBER_EDGE_MODEL_PATH};
-const std::string compatibility = "Please Set the ZELTRAN Compatibility Setting.";
+const std::string compatibility = "note: Please Set the ZELTRAN Compatibility Setting.";
 
 std::string quoted(const std::string& text) {
     std::string out = "'";
@@ -202,7 +202,7 @@ std::string expectedReport(const std::string& newSpec, const std::string& newMod
         if (!line.starts_with(std::to_string(counter) + " ")) continue;
         counter += increment;
         for (const std::string& message : remindersOf(line)) {
-            report += newSpec + ":" + std::to_string(lineNumber) + ": " + message + "\n";
+            report += newSpec + ":" + std::to_string(lineNumber) + ": note: " + message + "\n";
         }
     }
     return report + warning + newSpec + ": " + compatibility + "\n";
@@ -249,8 +249,8 @@ TEST(BatchRun, TheReminderLinesOfTheReadmeExample) {
     ScratchDirectory dir;
     writeFileBytes(dir.path() / "BARBER.GPS", readmeModel);
     const BatchResult result = runBatch(dir, "BARBER.GPS BARBER2.GPS");
-    EXPECT_EQ(result.standardOutput, "BARBER2.GPS:4: Random FUNCTION detected. See Instructions.\n"
-                                     "BARBER2.GPS:7: See Instructions for Fractional Mode TRANSFERs.\n"
+    EXPECT_EQ(result.standardOutput, "BARBER2.GPS:4: note: Random FUNCTION detected. See Instructions.\n"
+                                     "BARBER2.GPS:7: note: See Instructions for Fractional Mode TRANSFERs.\n"
                                      "BARBER2.GPS: " + compatibility + "\n");
     const BatchResult quiet = runBatch(dir, "-q BARBER.GPS BARBER2.GPS");
     EXPECT_EQ(quiet.standardOutput, "");
@@ -647,8 +647,8 @@ TEST(BatchRun, AtATerminalNothingIsAskedAndTheTerminalIsLeftAlone) {
     EXPECT_EQ(readFileBytes(dir.path() / "run.status"), "0\n");
     // The report lines stand where the cursor was, on the first row: no screen was cleared.
     const std::string shown = pane.shown();
-    EXPECT_TRUE(shown.starts_with("NEW.GPS:4: Random FUNCTION detected. See Instructions.\n"
-                                  "NEW.GPS:7: See Instructions for Fractional Mode TRANSFERs.\n"
+    EXPECT_TRUE(shown.starts_with("NEW.GPS:4: note: Random FUNCTION detected. See Instructions.\n"
+                                  "NEW.GPS:7: note: See Instructions for Fractional Mode TRANSFERs.\n"
                                   "NEW.GPS: " + compatibility + "\n"))
         << shown;
     const std::string refusal = "renumber: -: standard input is a terminal; give the model through a pipe or a file\n";

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path binary{RENUMBER_BINARY_PATH};
-const std::string compatibility = "Please Set the ZELTRAN Compatibility Setting.";
+const std::string compatibility = "note: Please Set the ZELTRAN Compatibility Setting.";
 
 // Over a megabyte of lines of many lengths, reminders among them, so the model takes several
 // blocks and lines fall across their ends.
