@@ -30,7 +30,8 @@ struct ModelLines {
 };
 
 /// 13, 10 and 13 10 end a line (a 10 right after a line-ending 13 is part of that end), so
-/// neither is ever part of a line; 0 is dropped; 26 ends the file.
+/// neither is ever part of a line; 0 is dropped; 26 ends the file; a UTF-8 byte-order mark at
+/// the very start is dropped.
 ModelLines splitModel(std::string_view content);
 
 /// The next place of one byte at or after a place, kept until it is passed, so each byte of a
@@ -60,8 +61,10 @@ private:
 /// given are followed by one too long, which is not given.
 template <typename Each>
 bool forEachModelLine(std::string_view content, Each&& each) {
-    // Nothing after the end-of-file mark exists as far as reading goes.
-    const std::string_view file = content.substr(0, content.find('\x1a'));
+    // Nothing after the end-of-file mark exists as far as reading goes, nor a byte-order mark
+    // at the very start.
+    std::string_view file = content.substr(0, content.find('\x1a'));
+    if (content.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     NextByte lineFeeds(file, '\n');
     NextByte carriageReturns(file, '\r');
     NextByte zeros(file, '\0');

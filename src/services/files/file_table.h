@@ -57,6 +57,17 @@ struct OpenFile {
     bool standardOutput = false;         // writing: a handle on the standard output, never cut
     bool atEnd = false;                  // reading: the end or the end-of-file mark was met
     std::uint64_t droppedZeros = 0;      // reading: bytes 0 left out of the lines so far
+    bool atStart = true;                 // reading: nothing fetched yet, so a byte-order mark may lead
+    std::uint64_t blockOffset = 0;       // reading: where the block's first byte stands in the file
+    std::uint64_t lineOffset = 0;        // reading: where the line read last, or being read, begins
+    bool lineTooLong = false;            // reading: that line was too long to be read
+    // Reading a file that cannot be read again (a pipe, a device): its line ends are counted as
+    // the lines are read, up to `countedTo` in the block, so a line can still be named.
+    bool countsLineEnds = false;
+    std::uint64_t lineEnds = 0;          // counted so far
+    std::size_t countedTo = 0;
+    bool afterCarriageReturn = false;    // the last byte counted was a 13
+    std::uint64_t lineNumber = 0;        // of the line at `lineOffset`, from 1
     std::unique_ptr<char[], BlockRelease> block;  // the block buffer, page-aligned
     std::size_t blockCapacity = 0;
     std::size_t fill = 0;                // bytes in the block

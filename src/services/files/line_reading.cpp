@@ -10,6 +10,7 @@
 #include "services/errors/signals.h"
 #include "services/files/byte_scan.h"
 #include "services/files/file_transfer.h"
+#include "services/files/line_count.h"
 
 namespace renumber {
 
@@ -17,8 +18,18 @@ namespace {
 
 constexpr std::size_t longestLine = TextValue::maxLength - 1;
 
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 bool usesEndMark(const OpenFile& file) {
     return file.target == FileTarget::DiskFile;
+}
+
+// The line ends of the block up to `position` join the count.
+void countLineEndsTo(OpenFile& file, std::size_t position) {
+    if (position <= file.countedTo) return;
+    file.lineEnds += countLineEnds(std::string_view(file.block.get() + file.countedTo, position - file.countedTo),
+                                   file.afterCarriageReturn);
+    file.countedTo = position;
 }
 
 // The block is never cleared whole; the margin past the furthest fill yet is, once, so no byte
@@ -31,15 +42,11 @@ void clearPastFill(OpenFile& file) {
     file.readable = end;
 }
 
-// Makes sure the block holds an undelivered byte; false when the file has none left.
-bool fetch(FileTable& files, OpenFile& file) {
-    if (file.position < file.fill) return true;
-    // One check per block lets a signal stop even a file that never ends (a device of zeros).
-    checkForSignal();
-    if (files.betweenBlocks) files.betweenBlocks();
+// Reads into the block after its `fill` bytes; gives the count, 0 at the end.
+std::size_t readMore(FileTable& files, OpenFile& file) {
     for (;;) {
         const TransferResult result =
-            files.fileSystem.readBlock(file.handle, file.block.get(), file.blockCapacity);
+            files.fileSystem.readBlock(file.handle, file.block.get() + file.fill, file.blockCapacity - file.fill);
         if (result.fault == FileFault::Interrupted) {
             checkForSignal();
             continue;
@@ -47,11 +54,39 @@ bool fetch(FileTable& files, OpenFile& file) {
         if (result.fault != FileFault::None) {
             raiseRunError(errorForFault(result.fault, transferSite(file)));
         }
-        file.fill = result.count;
-        file.position = 0;
-        clearPastFill(file);
-        return result.count > 0;
+        file.fill += result.count;
+        return result.count;
     }
+}
+
+// A UTF-8 byte-order mark that an editor put at the start of the model is no part of its first
+// line. The first block is read on until it holds the mark's length, however a pipe splits it.
+void skipByteOrderMark(FileTable& files, OpenFile& file) {
+    file.atStart = false;
+    if (file.blockCapacity < byteOrderMark.size()) return;  // a device, read a byte at a time
+    while (file.fill < byteOrderMark.size() &&
+           byteOrderMark.starts_with(std::string_view(file.block.get(), file.fill)) && readMore(files, file) > 0) {
+    }
+    if (std::string_view(file.block.get(), file.fill).starts_with(byteOrderMark)) file.position = byteOrderMark.size();
+}
+
+// Makes sure the block holds an undelivered byte; false when the file has none left.
+bool fetch(FileTable& files, OpenFile& file) {
+    while (file.position >= file.fill) {
+        // One check per block lets a signal stop even a file that never ends (a device of zeros).
+        checkForSignal();
+        if (files.betweenBlocks) files.betweenBlocks();
+        if (file.countsLineEnds) countLineEndsTo(file, file.fill);
+        file.blockOffset += file.fill;
+        file.fill = 0;
+        file.position = 0;
+        file.countedTo = 0;
+        const std::size_t count = readMore(files, file);
+        if (file.atStart && count > 0) skipByteOrderMark(files, file);
+        clearPastFill(file);
+        if (count == 0) return false;
+    }
+    return true;
 }
 
 // The next byte without taking it, or -1 at the end or the end-of-file mark (which sets at-end).
@@ -87,8 +122,11 @@ bool reachedEnd(FileTable& files, OpenFile& file) {
     return peekByteSlowly(files, file) < 0;
 }
 
-void keep(TextValue& line, std::string_view bytes) {
-    if (line.size() + bytes.size() > longestLine) raiseRunError(ErrorCode::IllegalFunctionCall);
+void keep(OpenFile& file, TextValue& line, std::string_view bytes) {
+    if (line.size() + bytes.size() > longestLine) {
+        file.lineTooLong = true;
+        raiseRunError(ErrorCode::IllegalFunctionCall);
+    }
     line.append(bytes);
 }
 
@@ -98,7 +136,7 @@ void readLineBytes(FileTable& files, OpenFile& file, TextValue& line) {
         const char* block = file.block.get();
         const std::size_t special = nextLineByte(block, file.position, file.fill, usesEndMark(file));
         if (special != file.position) {
-            keep(line, std::string_view(block + file.position, special - file.position));
+            keep(file, line, std::string_view(block + file.position, special - file.position));
             file.position = special;
             continue;
         }
@@ -116,6 +154,12 @@ void readLineBytes(FileTable& files, OpenFile& file, TextValue& line) {
 
 void takeLine(FileTable& files, int fileNumber, TextValue& line) {
     OpenFile& file = openFileFor(files, fileNumber, Direction::Reading);
+    // Where the line begins, so that a failure it causes can name it (placeOfLastLine).
+    file.lineOffset = file.blockOffset + file.position;
+    if (file.countsLineEnds) {
+        countLineEndsTo(file, file.position);
+        file.lineNumber = file.lineEnds + 1;
+    }
     // The usual line lies whole in the block and ends in 10, or in 13 with its next byte there
     // as well: it is taken in one copy. Its first byte is no mark (the search stops at one),
     // so the file is not at its end. The rest (the end, a 0, the mark, a 13 at the edge of the

@@ -98,6 +98,9 @@ void openFile(FileTable& files, int fileNumber, const TextValue& spec, Direction
     }
     OpenFile& opened = *(files.files[fileNumber] = std::move(file));
     if (writingNamedFile) replaceWhenComplete(files, opened, before);
+    // A named ordinary file can be read again to count the lines before one; any other counts
+    // them as it goes.
+    if (direction == Direction::Reading) opened.countsLineEnds = !opened.truncatable || opened.canonicalName.empty();
 }
 
 void openStandardOutput(FileTable& files, int fileNumber, FileHandle handle) {

@@ -85,6 +85,17 @@ const LineCase lineCases[] = {
     {"TabsAndHighBytesKeptZerosDropped", "\tA\x80\xff\0B\0\r\n"s, {"\tA\x80\xff" "B"}},
     {"OnlyZeros", "\0\0\0"s, {""}},
     {"EmptyLinesInARow", "\r\n\r\n\r\n", {"", "", ""}},
+    // A UTF-8 byte-order mark at the very start is no part of the first line; anywhere else,
+    // or cut short, its bytes are the line's.
+    {"ByteOrderMarkAtTheStart", "\xEF\xBB\xBF" "100 GENERATE 1\r\n", {"100 GENERATE 1"}},
+    {"ByteOrderMarkAlone", "\xEF\xBB\xBF", {}},
+    {"ByteOrderMarkThenALineEnd", "\xEF\xBB\xBF\nA", {"", "A"}},
+    {"ByteOrderMarkTwice", "\xEF\xBB\xBF\xEF\xBB\xBF" "A", {"\xEF\xBB\xBF" "A"}},
+    {"ByteOrderMarkCutShort", "\xEF\xBB", {"\xEF\xBB"}},
+    {"ByteOrderMarkCutByALineEnd", "\xEF\xBB\nA", {"\xEF\xBB", "A"}},
+    {"ByteOrderMarkAfterAZero", "\0\xEF\xBB\xBF" "A"s, {"\xEF\xBB\xBF" "A"}},
+    {"ByteOrderMarkOnTheSecondLine", "A\n\xEF\xBB\xBF" "B", {"A", "\xEF\xBB\xBF" "B"}},
+    {"ByteOrderMarkThenTheEndMark", "\xEF\xBB\xBF\x1a" "A", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(
