@@ -17,6 +17,7 @@
 #include "services/files/file_spec.h"
 #include "services/files/file_system.h"
 #include "services/files/file_table.h"
+#include "services/files/line_count.h"
 #include "services/files/line_reading.h"
 #include "services/files/model_files.h"
 
@@ -27,10 +28,24 @@ namespace {
 // The new model named "-" goes where the device CONS: writes: to standard output.
 constexpr std::string_view standardOutputDevice = "CONS:";
 
+// The operands are paths; only "-" is special, and as NEW the device names SCRN: and CONS:
+// alone, which write the model to standard output as "-" does, as scripts of the dialogue's
+// days may ask. A file of such a name is still reached as ./SCRN:.
 bool toStandardOutput(std::string_view newSpec) {
     const ReservedDevice device = reservedDeviceOf(newSpec);
-    return newSpec == standardStreamOperand || device == ReservedDevice::StandardOutput ||
-           device == ReservedDevice::Screen;
+    return newSpec == standardStreamOperand ||
+           (newSpec.size() == 5 && (device == ReservedDevice::StandardOutput || device == ReservedDevice::Screen));
+}
+
+// The failures that a line of the old model causes, which the report names by that line.
+bool causedByALine(ErrorCode code) {
+    return code == ErrorCode::IllegalFunctionCall || code == ErrorCode::Overflow;
+}
+
+// A few words on what the line did, after the message the dialogue gives.
+std::string_view whatTheLineDid(ErrorCode code, const LinePlace& place) {
+    if (code == ErrorCode::Overflow) return "the line counter would pass 3.402823E+38";
+    return place.tooLong ? "the line is longer than 32,766 bytes" : "the renumbered line would pass 32,767 bytes";
 }
 
 // With no console, the devices SCRN: and CONS: both write the new model to standard output.
@@ -57,11 +72,6 @@ private:
     bool failed_ = false;
 };
 
-TextValue specText(std::string_view spec) {
-    if (spec.size() > TextValue::maxLength) raiseRunError(ErrorCode::BadFileName);
-    return TextValue(spec);
-}
-
 class BatchRun final : public RunSteps {
 public:
     explicit BatchRun(const BatchOptions& options)
@@ -69,7 +79,7 @@ public:
           modelStream_(toStandardOutput(options.newSpec) ? openOutputStream(StandardStream::Output) : nullptr),
           errorStream_(openOutputStream(StandardStream::Error)),
           reportStream_(modelStream_ ? nullptr : openOutputStream(StandardStream::Output)),
-          report_(reportStream(), options.oldSpec, options.newSpec),
+          report_(reportStream(), nameAsGiven(options.oldSpec), nameAsGiven(options.newSpec)),
           devices_(modelStream_.get()),
           files_(platformFileSystem(), devices_) {}
 
@@ -90,26 +100,28 @@ private:
     OutputStream& reportStream() { return reportStream_ ? *reportStream_ : *errorStream_; }
 
     void renumber() {
-        const std::string_view oldSpec =
-            options_.oldSpec == standardStreamOperand ? standardInputName() : std::string_view(options_.oldSpec);
-        const std::string_view newSpec =
-            options_.newSpec == standardStreamOperand ? standardOutputDevice : std::string_view(options_.newSpec);
         if (!options_.quiet) state_.places = &report_;
-        renumberModels(state_, files_, specText(oldSpec), specText(newSpec), *this);
+        // The operands are no typed file specs: the steps below open them as paths.
+        renumberModels(state_, files_, TextValue{}, TextValue{}, *this);
         report_.droppedZeros(zeros_);
         if (!options_.quiet) report_.closing(compatibilityReminder);
     }
 
+    void openOldModel(FileTable& files, const TextValue&) override {
+        const std::string_view path =
+            options_.oldSpec == standardStreamOperand ? standardInputName() : std::string_view(options_.oldSpec);
+        openPathForReading(files, oldModelFile, path);
+    }
+
     // The new model for standard output is written in blocks, as a file is; the devices take it
     // only when standard output cannot be had as a handle of its own.
-    void openNewModel(FileTable& files, const TextValue& spec) override {
+    void openNewModel(FileTable& files, const TextValue&) override {
         stage_ = Stage::OpeningNew;
-        if (modelStream_) {
-            if (const FileHandle handle = duplicateStandardOutput(); handle >= 0) {
-                return openStandardOutputForWriting(files, newModelFile, handle);
-            }
+        if (!modelStream_) return openPathForWriting(files, newModelFile, options_.newSpec);
+        if (const FileHandle handle = duplicateStandardOutput(); handle >= 0) {
+            return openStandardOutputForWriting(files, newModelFile, handle);
         }
-        RunSteps::openNewModel(files, spec);
+        openForWriting(files, newModelFile, TextValue(standardOutputDevice));
     }
 
     CounterStart counterStart() override {
@@ -136,9 +148,19 @@ private:
         }
     }
 
+    // "renumber: SPEC: MESSAGE"; for a failure that a line of the old model caused,
+    // "renumber: OLD:LINE: MESSAGE (what the line did)", the line counted from 1.
     void failureLine(const std::string& spec, const RunError& error) {
-        errorStream_->write("renumber: " + shownArgument(spec) + ": " +
-                            std::string(errorMessage(static_cast<std::int16_t>(error.code))) + "\n");
+        std::string place = nameAsGiven(spec);
+        std::string words;
+        if (&spec == &options_.oldSpec && stage_ == Stage::Pass && causedByALine(error.code)) {
+            if (const LinePlace line = placeOfLastLine(files_, oldModelFile); line.number != 0) {
+                place += ":" + std::to_string(line.number);
+                words = " (" + std::string(whatTheLineDid(error.code, line)) + ")";
+            }
+        }
+        errorStream_->write("renumber: " + place + ": " +
+                            std::string(errorMessage(static_cast<std::int16_t>(error.code))) + words + "\n");
     }
 
     int fail(const RunError& error) {
@@ -195,11 +217,16 @@ private:
 
 int runBatch(const BatchOptions& options) {
     prepareProcess();
-    if (options.oldSpec == standardStreamOperand && standardInputIsTerminal()) {
-        const std::unique_ptr<OutputStream> errors = openOutputStream(StandardStream::Error);
-        errors->write("renumber: -: standard input is a terminal; give the model through a pipe or a file\n");
-        errors->flush();
-        return refusedExitStatus;
+    if (options.oldSpec == standardStreamOperand) {
+        // A closed standard input is no empty model: nothing is read or written.
+        const bool closed = standardInputWasClosed() || !standardInputIsOpenForReading();
+        if (closed || standardInputIsTerminal()) {
+            const std::unique_ptr<OutputStream> errors = openOutputStream(StandardStream::Error);
+            errors->write(closed ? "renumber: -: standard input is not open for reading\n"
+                                 : "renumber: -: standard input is a terminal; give the model through a pipe or a file\n");
+            errors->flush();
+            return closed ? errorExitStatus : refusedExitStatus;
+        }
     }
     BatchRun run(options);
     return run.carryOut();

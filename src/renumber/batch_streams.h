@@ -45,6 +45,9 @@ FileHandle duplicateStandardOutput();
 /// Whether standard input is a terminal.
 bool standardInputIsTerminal();
 
+/// Whether standard input is open for reading (not, say, a file opened for writing only).
+bool standardInputIsOpenForReading();
+
 /// The name under which the file service opens standard input as a file.
 std::string_view standardInputName();
 

@@ -70,6 +70,11 @@ bool standardInputIsTerminal() {
     return ::isatty(STDIN_FILENO) == 1;
 }
 
+bool standardInputIsOpenForReading() {
+    const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+    return flags != -1 && (flags & O_ACCMODE) != O_WRONLY;
+}
+
 std::string_view standardInputName() {
     // Opened anew, standard input is read in blocks like any other model, and the same-file
     // test knows it by its identity.

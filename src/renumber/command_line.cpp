@@ -238,9 +238,9 @@ private:
         if (operands_.empty()) {
             refuse("missing OLD and NEW model files\n" + usageHint);
         } else if (operands_.size() == 1) {
-            refuse("missing NEW model file after '" + shown(operands_[0]) + "'\n" + usageHint);
+            refuse("missing NEW model file after '" + nameAsGiven(operands_[0]) + "'\n" + usageHint);
         } else {
-            refuse("extra operand '" + shown(operands_[2]) + "'\n" + usageHint);
+            refuse("extra operand '" + nameAsGiven(operands_[2]) + "'\n" + usageHint);
         }
         return std::move(result_);
     }
@@ -269,6 +269,21 @@ std::string shownArgument(std::string_view argument, std::size_t longest) {
         }
     }
     if (argument.size() > longest) text += "...";
+    return text;
+}
+
+std::string nameAsGiven(std::string_view name) {
+    std::string text;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 32 && byte != '\t') || byte == 127) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
     return text;
 }
 

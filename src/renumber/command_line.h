@@ -41,6 +41,11 @@ LongOptionMatch matchLongOption(std::span<const std::string_view> longNames, std
 /// no control byte reaches the terminal; cut after `longest` bytes, with "..." after it.
 std::string shownArgument(std::string_view argument, std::size_t longest = std::string_view::npos);
 
+/// A file operand as messages and report lines name it: as it was given, bytes from 128 on and
+/// tabs included, so editors find the file; only the other control bytes, which would move a
+/// terminal or break the line, as \xNN.
+std::string nameAsGiven(std::string_view name);
+
 /// The text of --help: what the program does, its two forms, scripts, exit statuses.
 std::string_view usageText();
 /// The text of --version.

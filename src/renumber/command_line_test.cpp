@@ -142,7 +142,10 @@ TEST(CommandLine, EachRefusalIsNamedAndShownSafely) {
         {{""}, "renumber: missing NEW model file after ''\n" + usageHint},
         {{"A", "B", "C"}, "renumber: extra operand 'C'\n" + usageHint},
         {{"-s", "5", "A", "B", "--", "-"}, "renumber: extra operand '-'\n" + usageHint},
-        {{"\x7f\\"}, "renumber: missing NEW model file after '\\x7F\\x5C'\n" + usageHint},
+        // An operand is named as given, but for control bytes other than a tab.
+        {{"\x7f\\"}, "renumber: missing NEW model file after '\\x7F\\'\n" + usageHint},
+        {{"модель.gps\t[1]"}, "renumber: missing NEW model file after 'модель.gps\t[1]'\n" + usageHint},
+        {{"A", "B", "C\nD"}, "renumber: extra operand 'C\\x0AD'\n" + usageHint},
         // The first refusal is the one given.
         {{"-x", "-y"}, "renumber: unknown option '-x'\n" + tryHelp},
         {{"--version", "-x"}, "renumber: unknown option '-x'\n" + tryHelp},

@@ -6,13 +6,17 @@
 
 namespace renumber {
 
+void RunSteps::openOldModel(FileTable& files, const TextValue& oldSpec) {
+    openForReading(files, oldModelFile, oldSpec);
+}
+
 void RunSteps::openNewModel(FileTable& files, const TextValue& newSpec) {
     openForWriting(files, newModelFile, newSpec);
 }
 
 void renumberModels(PassState& state, FileTable& files, const TextValue& oldSpec, const TextValue& newSpec,
                     RunSteps& steps) {
-    openForReading(files, oldModelFile, oldSpec);
+    steps.openOldModel(files, oldSpec);
     steps.openNewModel(files, newSpec);
     const CounterStart counter = steps.counterStart();
     state.lineCounter = counter.start;

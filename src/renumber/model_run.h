@@ -20,7 +20,9 @@ struct CounterStart {
 /// What a driver does at the steps of a run where the dialogue and the batch form differ.
 class RunSteps {
 public:
-    /// The new model opened as file 2: by its spec, unless the driver has a way of its own.
+    /// The old model opened as file 1, and the new one as file 2: by their specs, unless the
+    /// driver has a way of its own.
+    virtual void openOldModel(FileTable& files, const TextValue& oldSpec);
     virtual void openNewModel(FileTable& files, const TextValue& newSpec);
     /// The line counter, asked for or given, once both files are open.
     virtual CounterStart counterStart() = 0;

@@ -17,6 +17,10 @@ class TerminalSession;
 /// signal handlers are installed. Call first in main.
 void prepareProcess();
 
+/// Whether standard input was closed when the process started (prepareProcess has since put
+/// /dev/null in its place).
+bool standardInputWasClosed();
+
 /// The console of this process and what it is built on.
 struct PlatformConsole {
     PlatformConsole();

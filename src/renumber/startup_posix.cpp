@@ -32,11 +32,14 @@ public:
     void restore() override {}
 };
 
+bool inputClosedAtStart = false;
+
 }  // namespace
 
 void prepareProcess() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) == -1) {
+            if (fd == STDIN_FILENO) inputClosedAtStart = true;
             // open gives the lowest free descriptor, which is this one. A standard output
             // that was closed is opened for reading only: every write to it fails as on a
             // closed descriptor, and the run says so at its end.
@@ -44,6 +47,10 @@ void prepareProcess() {
         }
     }
     installSignalHandlers();
+}
+
+bool standardInputWasClosed() {
+    return inputClosedAtStart;
 }
 
 PlatformConsole::PlatformConsole() = default;

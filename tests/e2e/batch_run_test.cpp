@@ -386,7 +386,7 @@ TEST(BatchRun, RefusedArgumentsTouchNothing) {
         {"''", "renumber: missing NEW model file after ''\n" + usageHint},
         {"OLD.GPS NEW.GPS X.GPS", "renumber: extra operand 'X.GPS'\n" + usageHint},
         {"-q", "renumber: missing OLD and NEW model files\n" + usageHint},
-        {"\"$(printf '\\033[2J\\377\\001')\"", "renumber: missing NEW model file after '\\x1B[2J\\xFF\\x01'\n" + usageHint},
+        {"\"$(printf '\\033[2J\\377\\001')\"", "renumber: missing NEW model file after '\\x1B[2J\xFF\\x01'\n" + usageHint},
         {"-s 10 --start 20 OLD.GPS NEW.GPS", "renumber: option '--start' given twice\n"},
         {"-q --quiet OLD.GPS NEW.GPS", "renumber: option '--quiet' given twice\n"},
         {"-s '' OLD.GPS NEW.GPS", "renumber: option '-s': invalid NUMBER '' (empty)\n"},
@@ -452,18 +452,20 @@ TEST(BatchRun, EachFailureGivesItsLineAndStatusOneAndLeavesTheFilesAsTheDialogue
         {"OLD.GPS", "nodir/NEW.GPS", "renumber: nodir/NEW.GPS: Path not found\n"},
         {"nodir/OLD.GPS", "NEW.GPS", "renumber: nodir/OLD.GPS: Path not found\n"},
         {"OLD.GPS", "MODELS", "renumber: MODELS: Path/File access error\n"},
-        {"", "NEW.GPS", "renumber: : Bad file name or number\n"},
-        {"OLD.GPS", "A*.GPS", "renumber: A*.GPS: Bad file name\n"},
-        {"MO+DEL.GPS", "NEW.GPS", "renumber: MO+DEL.GPS: Bad file name\n"},
-        {"A\x1b" "B", "NEW.GPS", "renumber: A\\x1BB: Bad file name\n", "10", "10", false},
-        {"PIPE:", "NEW.GPS", "renumber: PIPE:: Device unavailable\n"},
-        {"SCRN:", "NEW.GPS", "renumber: SCRN:: Bad file mode\n"},
-        {"OLD.GPS", "KYBD:", "renumber: KYBD:: Bad file mode\n"},
-        {"KYBD:", "NEW.GPS", "renumber: KYBD:: Illegal function call\n"},
         {"OLD.GPS", "/dev/full", "renumber: /dev/full: Device I/O error\n"},
-        // The counter and a line too long concern no file but the model being read.
-        {"OLD.GPS", "NEW.GPS", "renumber: OLD.GPS: Overflow\n", "3E38", "3E38"},
-        {"LONG.GPS", "NEW.GPS", "renumber: LONG.GPS: Illegal function call\n"},
+        // The operands are paths: what the dialogue refuses as a typed file spec, or takes for a
+        // device, is a name the file system looks for.
+        {"", "NEW.GPS", "renumber: : File not found\n", "10", "10", false},
+        {"MO+DEL.GPS", "NEW.GPS", "renumber: MO+DEL.GPS: File not found\n", "10", "10", false},
+        {"A\x1b" "B", "NEW.GPS", "renumber: A\\x1BB: File not found\n", "10", "10", false},
+        {"PIPE:", "NEW.GPS", "renumber: PIPE:: File not found\n", "10", "10", false},
+        {"SCRN:", "NEW.GPS", "renumber: SCRN:: File not found\n", "10", "10", false},
+        {"KYBD:", "NEW.GPS", "renumber: KYBD:: File not found\n", "10", "10", false},
+        // The counter and a line too long concern no file but the model being read, at its line.
+        {"OLD.GPS", "NEW.GPS", "renumber: OLD.GPS:1: Overflow (the line counter would pass 3.402823E+38)\n", "3E38",
+         "3E38"},
+        {"LONG.GPS", "NEW.GPS",
+         "renumber: LONG.GPS:2: Illegal function call (the line is longer than 32,766 bytes)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.oldSpec + " " + c.newSpec);

@@ -24,6 +24,14 @@ FileName fileNameOf(FileTable& files, const TextValue& spec) {
     }
 }
 
+FileName pathName(std::string_view path) {
+    try {
+        return FileName{ReservedDevice::None, std::string(path)};
+    } catch (const std::bad_alloc&) {
+        raiseRunError(ErrorCode::OutOfStringSpace);
+    }
+}
+
 std::unique_ptr<OpenFile> newOpenFile(FileTable& files, int fileNumber, Direction direction) {
     try {
         auto file = std::make_unique<OpenFile>();
@@ -49,11 +57,16 @@ std::unique_ptr<OpenFile> newOpenFile(FileTable& files, int fileNumber, Directio
 }
 
 // "a/b/c" is missing either itself or one of its directories; only the second is a path fault.
+// A name given as a path may be relative: one without a "/" stands in the current directory.
 bool directoryOfNameExists(FileSystem& fileSystem, const std::string& name) {
     std::string directory = name;
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     const std::size_t slash = directory.rfind('/');
-    directory.resize(slash == 0 || slash == std::string::npos ? 1 : slash);
+    if (slash == std::string::npos) {
+        directory = ".";
+    } else {
+        directory.resize(slash == 0 ? 1 : slash);
+    }
     const FileStatus status = fileSystem.statusOfName(directory);
     return status.fault == FileFault::None && status.kind == FileKind::Directory;
 }
@@ -77,8 +90,7 @@ void openNamedFile(FileTable& files, OpenFile& file) {
     adoptOpenedHandle(files, file, opened.handle);
 }
 
-void openFile(FileTable& files, int fileNumber, const TextValue& spec, Direction direction) {
-    FileName name = fileNameOf(files, spec);
+void openFile(FileTable& files, int fileNumber, FileName name, Direction direction) {
     if (name.device != ReservedDevice::None) checkReservedDeviceDirection(name.device, direction);
     if (fileNumber < 1 || fileNumber > maxFileNumber) raiseRunError(ErrorCode::BadFileNameOrNumber);
     if (files.files[fileNumber]) raiseRunError(ErrorCode::FileAlreadyOpen);
@@ -173,11 +185,19 @@ void finishEveryFile(FileTable& files, Finish finish) {
 }  // namespace
 
 void openForReading(FileTable& files, int fileNumber, const TextValue& spec, std::source_location where) {
-    reportedAt(where, [&] { openFile(files, fileNumber, spec, Direction::Reading); });
+    reportedAt(where, [&] { openFile(files, fileNumber, fileNameOf(files, spec), Direction::Reading); });
 }
 
 void openForWriting(FileTable& files, int fileNumber, const TextValue& spec, std::source_location where) {
-    reportedAt(where, [&] { openFile(files, fileNumber, spec, Direction::Writing); });
+    reportedAt(where, [&] { openFile(files, fileNumber, fileNameOf(files, spec), Direction::Writing); });
+}
+
+void openPathForReading(FileTable& files, int fileNumber, std::string_view path, std::source_location where) {
+    reportedAt(where, [&] { openFile(files, fileNumber, pathName(path), Direction::Reading); });
+}
+
+void openPathForWriting(FileTable& files, int fileNumber, std::string_view path, std::source_location where) {
+    reportedAt(where, [&] { openFile(files, fileNumber, pathName(path), Direction::Writing); });
 }
 
 void openStandardOutputForWriting(FileTable& files, int fileNumber, FileHandle handle, std::source_location where) {

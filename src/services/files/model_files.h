@@ -5,6 +5,7 @@
 // (`where`, taken at the call).
 
 #include <source_location>
+#include <string_view>
 
 #include "services/files/file_system.h"
 #include "services/text/text_value.h"
@@ -22,6 +23,13 @@ void openForReading(FileTable& files, int fileNumber, const TextValue& spec,
 /// block is passed on or at closing.
 void openForWriting(FileTable& files, int fileNumber, const TextValue& spec,
                     std::source_location where = std::source_location::current());
+/// The same as openForReading and openForWriting for a name that is a path of the platform,
+/// as a shell hands it over: opened as it is, relative to the current directory or not, with
+/// none of the rules of a typed file spec and no device names.
+void openPathForReading(FileTable& files, int fileNumber, std::string_view path,
+                        std::source_location where = std::source_location::current());
+void openPathForWriting(FileTable& files, int fileNumber, std::string_view path,
+                        std::source_location where = std::source_location::current());
 /// Takes `handle`, a handle of its own on the standard output open for writing, as
 /// `fileNumber`: written in blocks as a disk file is, but never cut nor replaced, and closed at
 /// the end. Its faults are the stream's: a full medium is "Disk full", any other "Device I/O
