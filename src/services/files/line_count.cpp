@@ -1,6 +1,6 @@
 #include "services/files/line_count.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -12,13 +12,14 @@ namespace renumber {
 
 namespace {
 
-constexpr std::uint64_t byteOnes = 0x0101010101010101;
-constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7F;
+// Sixteen bytes as one value of the compilers' generic vectors, which they make of whatever
+// the processor has (SSE2 on x86-64), or of plain bytes.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-// The top bit of every byte of `word` that is `byte`, and no other bit: no carry crosses a byte.
-std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char byte) noexcept {
-    const std::uint64_t x = word ^ (byteOnes * byte);
-    return ~(((x & lowBits) + lowBits) | x | lowBits);
+Bytes16 load16(const char* bytes) noexcept {
+    Bytes16 value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
 }
 
 std::uint64_t countByteByByte(std::string_view bytes, bool& afterCarriageReturn) noexcept {
@@ -59,20 +60,25 @@ bool lineEndsBefore(FileSystem& fileSystem, const std::string& name, std::uint64
 }  // namespace
 
 std::uint64_t countLineEnds(std::string_view bytes, bool& afterCarriageReturn) noexcept {
-    if constexpr (std::endian::native != std::endian::little) return countByteByByte(bytes, afterCarriageReturn);
-    // Eight bytes at a time: a 10 counts unless the byte below it, or the one before the word
-    // for its first byte, is a 13.
-    std::uint64_t ends = 0;
-    std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        const std::uint64_t returns = bytesEqualTo(word, carriageReturn);
-        const std::uint64_t feeds = bytesEqualTo(word, lineFeed);
-        const std::uint64_t afterReturns = returns << 8 | (afterCarriageReturn ? 0x80u : 0u);
-        ends += static_cast<std::uint64_t>(std::popcount(returns) + std::popcount(feeds & ~afterReturns));
-        afterCarriageReturn = (returns >> 63) != 0;
+    if (bytes.size() < 1 + sizeof(Bytes16)) return countByteByByte(bytes, afterCarriageReturn);
+    // The first byte by itself, so that every group of sixteen has the byte before it at hand:
+    // a 10 counts unless that byte is a 13.
+    std::uint64_t ends = countByteByByte(bytes.substr(0, 1), afterCarriageReturn);
+    const char* const data = bytes.data();
+    std::size_t at = 1;
+    // An end adds one in its lane (a true compare is all ones); a lane takes 255 before it is summed.
+    constexpr std::size_t groupsPerSum = 255;
+    while (bytes.size() - at >= sizeof(Bytes16)) {
+        const std::size_t groups = std::min((bytes.size() - at) / sizeof(Bytes16), groupsPerSum);
+        Bytes16 counts{};
+        for (const std::size_t stop = at + groups * sizeof(Bytes16); at < stop; at += sizeof(Bytes16)) {
+            const Bytes16 here = load16(data + at);
+            const Bytes16 before = load16(data + at - 1);
+            counts -= reinterpret_cast<Bytes16>((here == carriageReturn) | ((here == lineFeed) & ~(before == carriageReturn)));
+        }
+        for (std::size_t lane = 0; lane < sizeof(Bytes16); ++lane) ends += counts[lane];
     }
+    afterCarriageReturn = data[at - 1] == carriageReturn;
     return ends + countByteByByte(bytes.substr(at), afterCarriageReturn);
 }
 
