@@ -82,6 +82,8 @@ public:
     FileFault rename(const std::string&, const std::string&) override { return FileFault::None; }
     FileFault remove(const std::string&) override { return FileFault::None; }
     NameResult resolvedName(const std::string& name) override { return {FileFault::None, name}; }
+    DirectoryResult temporaryDirectory() override { return {FileFault::None, "/tmp"}; }
+    void keepTemporary(const std::string&) override {}
 
 private:
     std::string model_;

@@ -81,7 +81,10 @@ public:
           reportStream_(modelStream_ ? nullptr : openOutputStream(StandardStream::Output)),
           report_(reportStream(), nameAsGiven(options.oldSpec), nameAsGiven(options.newSpec)),
           devices_(modelStream_.get()),
-          files_(platformFileSystem(), devices_) {}
+          files_(platformFileSystem(), devices_) {
+        // As compilers do, so that make never takes a partial NEW for one up to date.
+        files_.newFileAtStop = NewFileAtStop::Removed;
+    }
 
     int carryOut() {
         return runToAnEnd(*this, [&] { renumber(); });
@@ -161,6 +164,10 @@ private:
         }
         errorStream_->write("renumber: " + place + ": " +
                             std::string(errorMessage(static_cast<std::int16_t>(error.code))) + words + "\n");
+        if (!error.keptFile.empty()) {
+            errorStream_->write("renumber: " + nameAsGiven(spec) + ": the whole new model is kept in " +
+                                nameAsGiven(error.keptFile) + "\n");
+        }
     }
 
     int fail(const RunError& error) {

@@ -70,6 +70,12 @@ std::string errorReportBytes(const RunError& error) {
     bytes += " at address ";
     bytes += errorLocationText(error.where);
     bytes += lineBreak;
+    // The file written in place is no longer the model it was, nor yet the new one.
+    if (!error.keptFile.empty()) {
+        bytes += "The whole new model is kept in ";
+        bytes += error.keptFile;
+        bytes += lineBreak;
+    }
     return bytes;
 }
 

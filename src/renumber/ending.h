@@ -64,7 +64,8 @@ int endWithBreak(Console& console, FileTable& files);
 /// A terminating signal: "*Break*", files closed, no key wait; 128 + the signal number.
 int endWithSignal(Console& console, FileTable& files, int signalNumber);
 
-/// The report line of `error` with its line breaks, as written to the standard output.
+/// The report line of `error` with its line breaks, as written to the standard output, and
+/// after it the line that names the file holding the whole new model, when the error keeps one.
 std::string errorReportBytes(const RunError& error);
 
 }  // namespace renumber

@@ -41,6 +41,29 @@ TEST(Ending, ReportLineHasItsExactLayout) {
     EXPECT_TRUE(std::regex_match(errorReportBytes(unknown), std::regex(reportLine("Unprintable error"))));
 }
 
+// A copy into a file written in place that fails as the pass's files are closed: the report
+// names the file that holds the whole new model.
+TEST(Ending, FailedCopyIsReportedWithTheFileThatKeepsTheModel) {
+    RedirectedRun run;
+    run.fileSystem.addFile("/A.GPS", "precious\r\n");
+    run.fileSystem.addLink("/B.GPS", "/A.GPS");
+    openForWriting(run.files, 2, TextValue{"/A.GPS"});
+    writeLine(run.files, 2, TextValue{"10 A"});
+    run.fileSystem.injectFault(FakeCall::WriteBlock, FileFault::NoSpace, 0, 1, "/A.GPS");
+    RunError error{};
+    try {
+        closeAllFiles(run.files);
+    } catch (const RunError& raised) {
+        error = raised;
+    }
+    EXPECT_EQ(endWithReport(run.console, run.files, error), errorExitStatus);
+    EXPECT_TRUE(std::regex_match(run.streams->output(),
+                                 std::regex(reportLine("Disk full") + "The whole new model is kept in /A\\.GPS\\.unfinished\r\n")))
+        << run.streams->output();
+    EXPECT_EQ(run.fileSystem.content("/A.GPS.unfinished"), "10 A\r\n");
+    EXPECT_EQ(run.fileSystem.openHandleCount(), 0);
+}
+
 TEST(Ending, EveryFileThatFailsToCloseGetsAReportOfItsOwn) {
     RedirectedRun run;
     openForWriting(run.files, 2, TextValue{"/A.GPS"});
@@ -94,7 +117,7 @@ TEST_P(EndingWithAnExistingFile, ReplacesItOnlyWhenTheRunCompleted) {
     writeLine(run.files, 2, TextValue{"10 A"});
     GetParam().end(run.console, run.files);
     EXPECT_EQ(run.fileSystem.content("/A.GPS"), GetParam().replaces ? "10 A\r\n" : "precious\r\n");
-    EXPECT_EQ(run.fileSystem.namesIn("/"), (std::vector<std::string>{"A.GPS", "dev", "work"}));
+    EXPECT_EQ(run.fileSystem.namesIn("/"), (std::vector<std::string>{"A.GPS", "dev", "tmp", "work"}));
     EXPECT_EQ(run.fileSystem.openHandleCount(), 0);
 }
 

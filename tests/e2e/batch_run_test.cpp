@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -422,45 +423,34 @@ void prepareFailureFiles(const ScratchDirectory& dir) {
     fs::create_directory(dir.path() / "MODELS");
 }
 
-// The state the dialogue leaves the new model in after the same answers: its bytes, or
-// nullopt when there is no file.
-std::optional<std::string> newModelAfterDialogue(const std::string& oldSpec, const std::string& newSpec,
-                                                 const std::string& start, const std::string& increment) {
-    ScratchDirectory dir;
-    prepareFailureFiles(dir);
-    const ProcessResult result = runProcess(binary, dir.path(), answers({oldSpec, newSpec, start, increment, ""}));
-    if (result.exitStatus != 1) throw std::runtime_error("the dialogue did not fail: " + result.standardOutput);
-    if (!fs::exists(dir.path() / "NEW.GPS")) return std::nullopt;
-    return readFileBytes(dir.path() / "NEW.GPS");
-}
-
-TEST(BatchRun, EachFailureGivesItsLineAndStatusOneAndLeavesTheFilesAsTheDialogueDoes) {
+// Where no file had the name NEW, a failed run leaves none, as compilers leave no output: make
+// must not take a partial one for up to date. (The dialogue keeps the lines written.)
+TEST(BatchRun, EachFailureGivesItsLineAndStatusOneAndLeavesNoNewFile) {
     struct Case {
         std::string oldSpec;
         std::string newSpec;
         std::string failure;
         std::string start = "10";
         std::string increment = "10";
-        bool dialogueTakesIt = true;  // the dialogue can be given the same answers
     };
     const Case cases[] = {
         {"NONE.GPS", "NEW.GPS", "renumber: NONE.GPS: File not found\n"},
         {"MODELS", "NEW.GPS", "renumber: MODELS: Path/File access error\n"},
         {"MODELS/", "NEW.GPS", "renumber: MODELS/: Path/File access error\n"},
         {"OLD.GPS", "./OLD.GPS", "renumber: ./OLD.GPS: File already open\n"},
-        {"-", "OLD.GPS", "renumber: OLD.GPS: File already open\n", "10", "10", false},
+        {"-", "OLD.GPS", "renumber: OLD.GPS: File already open\n"},
         {"OLD.GPS", "nodir/NEW.GPS", "renumber: nodir/NEW.GPS: Path not found\n"},
         {"nodir/OLD.GPS", "NEW.GPS", "renumber: nodir/OLD.GPS: Path not found\n"},
         {"OLD.GPS", "MODELS", "renumber: MODELS: Path/File access error\n"},
         {"OLD.GPS", "/dev/full", "renumber: /dev/full: Device I/O error\n"},
         // The operands are paths: what the dialogue refuses as a typed file spec, or takes for a
         // device, is a name the file system looks for.
-        {"", "NEW.GPS", "renumber: : File not found\n", "10", "10", false},
-        {"MO+DEL.GPS", "NEW.GPS", "renumber: MO+DEL.GPS: File not found\n", "10", "10", false},
-        {"A\x1b" "B", "NEW.GPS", "renumber: A\\x1BB: File not found\n", "10", "10", false},
-        {"PIPE:", "NEW.GPS", "renumber: PIPE:: File not found\n", "10", "10", false},
-        {"SCRN:", "NEW.GPS", "renumber: SCRN:: File not found\n", "10", "10", false},
-        {"KYBD:", "NEW.GPS", "renumber: KYBD:: File not found\n", "10", "10", false},
+        {"", "NEW.GPS", "renumber: : File not found\n"},
+        {"MO+DEL.GPS", "NEW.GPS", "renumber: MO+DEL.GPS: File not found\n"},
+        {"A\x1b" "B", "NEW.GPS", "renumber: A\\x1BB: File not found\n"},
+        {"PIPE:", "NEW.GPS", "renumber: PIPE:: File not found\n"},
+        {"SCRN:", "NEW.GPS", "renumber: SCRN:: File not found\n"},
+        {"KYBD:", "NEW.GPS", "renumber: KYBD:: File not found\n"},
         // The counter and a line too long concern no file but the model being read, at its line.
         {"OLD.GPS", "NEW.GPS", "renumber: OLD.GPS:1: Overflow (the line counter would pass 3.402823E+38)\n", "3E38",
          "3E38"},
@@ -478,12 +468,7 @@ TEST(BatchRun, EachFailureGivesItsLineAndStatusOneAndLeavesTheFilesAsTheDialogue
         EXPECT_EQ(result.standardError, c.failure);
         EXPECT_EQ(result.standardOutput, "");
         EXPECT_EQ(readFileBytes(dir.path() / "OLD.GPS"), "SEIZE A\nRELEASE A\n");
-        if (!c.dialogueTakesIt) continue;
-        const std::optional<std::string> expected = newModelAfterDialogue(c.oldSpec, c.newSpec, c.start, c.increment);
-        ASSERT_EQ(fs::exists(dir.path() / "NEW.GPS"), expected.has_value());
-        if (expected) {
-            EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), *expected);
-        }
+        EXPECT_FALSE(fs::exists(dir.path() / "NEW.GPS"));
     }
 }
 
@@ -527,6 +512,61 @@ TEST(BatchRun, AnExistingNewModelIsReplacedOnlyByAWholeOne) {
     EXPECT_EQ(readFileBytes(dir.path() / "status"), "143\n");
     EXPECT_EQ(readFileBytes(dir.path() / "NEW.GPS"), "keep\r\n");
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"NEW.GPS", "status"}));
+}
+
+// Where no file had the name, a run that fails after blocks of the new model were written
+// leaves none, whatever stops it; one that ends well leaves the whole model.
+TEST(BatchRun, ANewModelIsLeftOnlyWhole) {
+    std::string model;
+    for (int i = 0; i < 60000; ++i) model += "GENERATE 1\n";
+    const std::string late = model + std::string(40000, 'L') + "\n";
+    const auto inFreshDirectory = [&](const std::function<void(const ScratchDirectory&)>& run) {
+        ScratchDirectory dir;
+        writeFileBytes(dir.path() / "OLD.GPS", model);
+        writeFileBytes(dir.path() / "LATE.GPS", late);
+        run(dir);
+        return filesIn(dir.path());
+    };
+    const std::vector<std::string> withoutNew{"LATE.GPS", "OLD.GPS"};
+    EXPECT_EQ(inFreshDirectory([](const ScratchDirectory& dir) {
+                  const BatchResult result = runBatch(dir, "-q LATE.GPS NEW.GPS");
+                  EXPECT_EQ(result.status, 1);
+                  EXPECT_EQ(result.standardError,
+                            "renumber: LATE.GPS:60001: Illegal function call (the line is longer than 32,766 bytes)\n");
+              }),
+              withoutNew);
+    EXPECT_EQ(inFreshDirectory([](const ScratchDirectory& dir) {
+                  // The medium is full at 300 KiB: the limit is the test's own while the run starts.
+                  rlimit saved{};
+                  getrlimit(RLIMIT_FSIZE, &saved);
+                  rlimit limit = saved;
+                  limit.rlim_cur = 300 * 1024;
+                  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+                  setrlimit(RLIMIT_FSIZE, &limit);
+                  const BatchResult result = runBatch(dir, "-q OLD.GPS NEW.GPS");
+                  setrlimit(RLIMIT_FSIZE, &saved);
+                  std::signal(SIGXFSZ, previousHandler);
+                  EXPECT_EQ(result.status, 1);
+                  EXPECT_EQ(result.standardError, "renumber: NEW.GPS: Disk full\n");
+              }),
+              withoutNew);
+    EXPECT_EQ(inFreshDirectory([](const ScratchDirectory& dir) {
+                  // The old model through a pipe that stays open: the run waits in the pass.
+                  const std::string command = "mkfifo in && exec 3<> in && { cat OLD.GPS >&3 & } && { " +
+                                              quoted(binary.string()) + " -q - NEW.GPS < in & pid=$!; sleep 0.5; " +
+                                              "kill -TERM $pid; wait $pid; echo $? > status; rm in; }";
+                  ASSERT_TRUE(runShell(dir.path(), command));
+                  EXPECT_EQ(readFileBytes(dir.path() / "status"), "143\n");
+                  fs::remove(dir.path() / "status");
+              }),
+              withoutNew);
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", model);
+    EXPECT_EQ(runBatch(dir, "-q OLD.GPS NEW.GPS").status, 0);
+    const std::string renumbered = readFileBytes(dir.path() / "NEW.GPS");
+    EXPECT_EQ(std::count(renumbered.begin(), renumbered.end(), '\n'), 60000);
+    EXPECT_TRUE(renumbered.starts_with("10 GENERATE 1\r\n20 GENERATE 1\r\n"));
+    EXPECT_TRUE(renumbered.ends_with("\r\n600000 GENERATE 1\r\n"));
 }
 
 TEST(BatchRun, AFullStandardOutputIsAFailureOfTheNewModelOrOfTheReport) {

@@ -19,6 +19,7 @@ FakeFileSystem::FakeFileSystem() {
     addDirectory("/");
     addDirectory("/work");
     addDirectory("/dev");
+    addDirectory("/tmp");
 }
 
 void FakeFileSystem::addDirectory(const std::string& name) {
@@ -86,7 +87,14 @@ void FakeFileSystem::injectFault(FakeCall call, FileFault fault, int skip, int t
     injections_.push_back(Injection{call, fault, skip, times, std::move(name)});
 }
 
+void FakeFileSystem::injectFaultAtCall(std::size_t callNumber, FileFault fault) {
+    faultyCall_ = callNumber;
+    faultAtCall_ = fault;
+}
+
 FileFault FakeFileSystem::injected(FakeCall call, const std::string& name) {
+    if (onCall) onCall(call, name);
+    if (callsMade_++ == faultyCall_) return faultAtCall_;
     for (Injection& injection : injections_) {
         if (injection.call != call || injection.times == 0) continue;
         if (!injection.name.empty() && injection.name != name) continue;
@@ -261,6 +269,13 @@ DirectoryResult FakeFileSystem::currentDirectory() {
         return DirectoryResult{fault, {}};
     }
     return DirectoryResult{FileFault::None, currentDirectoryName};
+}
+
+DirectoryResult FakeFileSystem::temporaryDirectory() {
+    if (const FileFault fault = injected(FakeCall::TemporaryDirectory, {}); fault != FileFault::None) {
+        return DirectoryResult{fault, {}};
+    }
+    return DirectoryResult{FileFault::None, temporaryDirectoryName};
 }
 
 TemporaryResult FakeFileSystem::createTemporaryBeside(const std::string& name) {

@@ -3,6 +3,7 @@
 // absolute names, with any fault put into any call, and a record of every transfer.
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,11 +30,13 @@ enum class FakeCall {
     Rename,
     Remove,
     ResolvedName,
+    TemporaryDirectory,
 };
 
 class FakeFileSystem final : public FileSystem {
 public:
-    /// Holds the root, "/dev" and the current directory "/work".
+    /// Holds the root, "/dev", "/tmp" (the directory for temporary files) and the current
+    /// directory "/work".
     FakeFileSystem();
 
     void addDirectory(const std::string& name);
@@ -62,10 +65,22 @@ public:
     /// `skip` of them have gone through, `times` times in a row.
     void injectFault(FakeCall call, FileFault fault, int skip = 0, int times = 1, std::string name = {});
 
+    /// The call of the seam numbered `callNumber` (counted from 0 over the calls that can fail,
+    /// whatever they are) fails with `fault`.
+    void injectFaultAtCall(std::size_t callNumber, FileFault fault);
+    /// How many calls that can fail have been made.
+    std::size_t callsMade() const { return callsMade_; }
+    /// Called at each call that can fail, before it does anything, with what it is and the
+    /// name it concerns.
+    std::function<void(FakeCall, const std::string&)> onCall;
+
     /// Handles open now.
     int openHandleCount() const { return static_cast<int>(handles_.size()); }
 
     std::string currentDirectoryName = "/work";
+    std::string temporaryDirectoryName = "/tmp";
+    /// The temporary files a crash would no longer remove, in order.
+    std::vector<std::string> keptTemporaries;
     std::size_t longestNameLength = 4095;
     /// Bytes the medium still takes; a write that meets the limit is short, the next one
     /// fails with NoSpace.
@@ -98,6 +113,8 @@ public:
     FileFault rename(const std::string& from, const std::string& to) override;
     FileFault remove(const std::string& name) override;
     NameResult resolvedName(const std::string& name) override;
+    DirectoryResult temporaryDirectory() override;
+    void keepTemporary(const std::string& name) override { keptTemporaries.push_back(name); }
 
 private:
     struct Node {
@@ -132,6 +149,9 @@ private:
     std::map<std::string, std::string> symbolicLinks_;
     std::map<FileHandle, Handle> handles_;
     std::vector<Injection> injections_;
+    std::size_t callsMade_ = 0;
+    std::size_t faultyCall_ = static_cast<std::size_t>(-1);
+    FileFault faultAtCall_ = FileFault::None;
     FileHandle nextHandle_ = 3;
     std::uint64_t nextInode_ = 1;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string>
 
 namespace renumber {
 
@@ -38,6 +39,9 @@ struct RunError {
     ErrorCode code;
     /// The statement of the program whose call failed, which the report's address names.
     std::source_location where;
+    /// A file the failure leaves holding the whole new model, which the report names; empty for
+    /// none.
+    std::string keptFile = {};
 };
 
 /// Thrown by breakRun: Ctrl+C while an answer was typed; "*Break*" is already shown.

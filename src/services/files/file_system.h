@@ -146,6 +146,11 @@ public:
     virtual FileFault remove(const std::string& name) = 0;
     /// `name` with every symbolic link in it followed: the file's own name from the root.
     virtual NameResult resolvedName(const std::string& name) = 0;
+    /// The system's directory for temporary files, named as currentDirectory names its own.
+    virtual DirectoryResult temporaryDirectory() = 0;
+    /// A file of createTemporaryBeside that now holds what must not be lost: a crash of the
+    /// process no longer removes it.
+    virtual void keepTemporary(const std::string& name) = 0;
 };
 
 /// True when `name` denotes something the process can see.

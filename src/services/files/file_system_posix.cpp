@@ -241,6 +241,18 @@ public:
         return fault;
     }
 
+    DirectoryResult temporaryDirectory() override {
+        // TMPDIR as the shell and the C library take it: only an absolute name counts.
+        std::string name = "/tmp";
+        if (const char* chosen = std::getenv("TMPDIR"); chosen != nullptr && chosen[0] == '/') name = chosen;
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        return DirectoryResult{FileFault::None, name};
+    }
+
+    void keepTemporary(const std::string& name) override {
+        releaseTemporary(name);
+    }
+
     NameResult resolvedName(const std::string& name) override {
         const std::unique_ptr<char, decltype(&std::free)> resolved{::realpath(name.c_str(), nullptr), &std::free};
         if (!resolved) return NameResult{faultOf(errno), {}};

@@ -8,6 +8,7 @@ FileTable::FileTable(FileSystem& fileSystemToUse, ConsoleDevices& devicesToUse)
 FileTable::~FileTable() {
     for (auto& file : files) {
         if (file && file->handle >= 0) fileSystem.close(file->handle);
+        if (file && file->targetHandle >= 0) fileSystem.close(file->targetHandle);
         if (file && !file->temporaryName.empty()) fileSystem.remove(file->temporaryName);
     }
 }

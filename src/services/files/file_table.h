@@ -51,8 +51,12 @@ struct OpenFile {
     bool hasIdentity = false;
     FileIdentity identity;
     bool cutPending = false;             // writing: the old content is still there
-    std::string temporaryName;           // writing: the file written in place of `replacedName`
-    std::string replacedName;            // writing: the existing file it replaces when complete
+    std::string temporaryName;           // writing: where the new model goes until it is complete
+    std::string replacedName;            // writing: the name the complete temporary file then
+                                         // takes; empty when it is copied into `targetHandle`
+    FileHandle targetHandle = -1;        // writing: the existing file, held open, that the complete
+                                         // model is copied into: written in place, only then
+    bool createdByRun = false;           // writing: nothing had the name before the open
     bool truncatable = false;            // writing: an ordinary file, whose content can be cut
     bool standardOutput = false;         // writing: a handle on the standard output, never cut
     bool atEnd = false;                  // reading: the end or the end-of-file mark was met
@@ -75,6 +79,10 @@ struct OpenFile {
     std::size_t position = 0;            // reading: bytes delivered; writing: bytes already passed on
 };
 
+/// What a run that stops leaves of a new model file where nothing had its name before: the
+/// lines written until then, or nothing at all, as compilers leave their output.
+enum class NewFileAtStop : std::uint8_t { KeepsTheLinesWritten, Removed };
+
 /// The open files, at most one per number 1 to 255, and what they are served through.
 struct FileTable {
     FileTable(FileSystem& fileSystem, ConsoleDevices& devices);
@@ -96,6 +104,7 @@ struct FileTable {
     /// of a pass: where a run looks, without waiting, for what must stop it (a break typed at
     /// the keyboard). It may raise. Empty for none.
     std::function<void()> betweenBlocks;
+    NewFileAtStop newFileAtStop = NewFileAtStop::KeepsTheLinesWritten;
 };
 
 }  // namespace renumber

@@ -45,9 +45,7 @@ FaultSite transferSite(const OpenFile& file) {
 }
 
 void closeAndRaise(FileTable& files, OpenFile& file, ErrorCode code) {
-    if (file.handle >= 0) files.fileSystem.close(file.handle);
-    file.handle = -1;
-    discardReplacement(files.fileSystem, file);
+    abandonOutput(files, file);
     files.files[file.fileNumber].reset();
     raiseRunError(code);
 }

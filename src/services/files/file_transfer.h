@@ -30,8 +30,8 @@ bool sameFileIsOpen(const FileTable& files, const std::string& name, const FileS
 /// Where a transfer on `file` happens, for errorForFault.
 FaultSite transferSite(const OpenFile& file);
 
-/// Closes `file` at once (an unfinished replacement is removed), takes it out of `files`, and
-/// raises `code`.
+/// Closes `file` at once as abandonOutput does (an unfinished replacement is removed), takes it
+/// out of `files`, and raises `code`.
 [[noreturn]] void closeAndRaise(FileTable& files, OpenFile& file, ErrorCode code);
 
 /// Takes `handle`, just opened for `file`, into it: what the system says it is decides

@@ -106,7 +106,12 @@ void openFile(FileTable& files, int fileNumber, FileName name, Direction directi
         openReservedDevice(files, *file, name.device);
     } else {
         file->canonicalName = std::move(name.canonicalName);
-        openNamedFile(files, *file);
+        try {
+            openNamedFile(files, *file);
+        } catch (const RunError&) {
+            if (writingNamedFile && before.fault == FileFault::NotFound) forgetFailedCreation(files, file->canonicalName);
+            throw;
+        }
     }
     OpenFile& opened = *(files.files[fileNumber] = std::move(file));
     if (writingNamedFile) replaceWhenComplete(files, opened, before);
@@ -147,13 +152,12 @@ void finishFile(FileTable& files, OpenFile& file) {
     if (replacing(file)) commitReplacement(files, file);
 }
 
-// A replacement is removed unfinished. A file written in place keeps what was written, as a
-// new file does, but one that nothing was written to is not cut: its content stays.
+// A temporary file is removed unfinished, and so is a new file where the table says so. A file
+// written directly keeps what was written, as a new file does, but one that nothing was written
+// to is not cut: its content stays.
 void abandonFile(FileTable& files, OpenFile& file) {
-    if (replacing(file)) {
-        if (file.handle >= 0) files.fileSystem.close(file.handle);
-        file.handle = -1;
-        discardReplacement(files.fileSystem, file);
+    if (replacing(file) || removedAtStop(files, file)) {
+        abandonOutput(files, file);
         return;
     }
     if (file.direction == Direction::Writing && file.fill == 0) file.cutPending = false;

@@ -256,10 +256,11 @@ TEST_F(ModelFiles, ExistingFileKeepsExactlyTheLinesOfThisRun) {
     EXPECT_EQ(fs.content("/work/NEW.GPS"), expected);
 }
 
-// A file of two names is written in place, so its old content has to be cut.
+// A file for which no temporary file can be made, beside it or in the directory for them, is
+// written in place, so its old content has to be cut.
 TEST_F(ModelFiles, TheCutWaitsForTheFirstBlockOrTheClose) {
     fs.addFile("/work/NEW.GPS", "old content");
-    fs.addLink("/work/SECOND.NAME", "/work/NEW.GPS");
+    fs.injectFault(FakeCall::CreateTemporary, FileFault::NoSpace, 0, 2);
     openForWriting(files, newFile, spec("NEW.GPS"));
     EXPECT_EQ(fs.content("/work/NEW.GPS"), "old content");
     const std::string line(1000, 'n');
@@ -592,7 +593,7 @@ TEST_F(ModelFiles, DiskFullKeepsEveryBlockAndWhatTheMediumTookThenClosesAtOnce) 
 
 TEST_F(ModelFiles, FailedCutClosesTheFile) {
     fs.addFile("/work/NEW.GPS", "old");
-    fs.addLink("/work/SECOND.NAME", "/work/NEW.GPS");
+    fs.injectFault(FakeCall::CreateTemporary, FileFault::NoSpace, 0, 2);  // written in place
     openForWriting(files, newFile, spec("NEW.GPS"));
     fs.injectFault(FakeCall::Truncate, FileFault::NotPermitted);
     EXPECT_EQ(raisedCode([&] { closeAllFiles(files); }), ErrorCode::PathFileAccessError);

@@ -5,25 +5,19 @@
 
 #include "services/errors/signals.h"
 #include "services/files/file_transfer.h"
+#include "services/files/replacement_copy.h"
 
 namespace renumber {
 
 namespace {
 
-// A rename over a file with more names would part it from them, and one over a device or
-// pipe would take its place in the directory; a file that appeared meanwhile is new.
-bool replaceable(const FileStatus& before, const FileStatus& opened) {
-    return before.fault == FileFault::None && opened.fault == FileFault::None &&
-           opened.kind == FileKind::Regular && opened.linkCount == 1 && opened.identity == before.identity;
-}
-
-// The name of the file itself, links followed, when it still leads to the file that is open.
-bool nameOfTheFileItself(FileSystem& fileSystem, const OpenFile& file, const FileStatus& opened,
+// The name of the file itself, links followed, when it still leads to the file `identity` tells.
+bool nameOfTheFileItself(FileSystem& fileSystem, const std::string& given, const FileIdentity& identity,
                          std::string& name) {
-    NameResult resolved = fileSystem.resolvedName(file.canonicalName);
+    NameResult resolved = fileSystem.resolvedName(given);
     if (resolved.fault != FileFault::None) return false;
     const FileStatus status = fileSystem.statusOfName(resolved.name);
-    if (status.fault != FileFault::None || !(status.identity == opened.identity)) return false;
+    if (status.fault != FileFault::None || !(status.identity == identity)) return false;
     name = std::move(resolved.name);
     return true;
 }
@@ -36,30 +30,83 @@ TemporaryResult createBeside(FileSystem& fileSystem, const std::string& name) {
     return created;
 }
 
+std::string lastPart(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// Beside the file where its directory takes a new file (unless that was tried already), else
+// in the system's directory for temporary files, under the file's own last name.
+TemporaryResult temporaryForCopy(FileSystem& fileSystem, const std::string& name, bool besideTried) {
+    if (!besideTried) {
+        TemporaryResult beside = createBeside(fileSystem, name);
+        if (beside.fault == FileFault::None) return beside;
+    }
+    DirectoryResult directory = fileSystem.temporaryDirectory();
+    if (directory.fault != FileFault::None) return TemporaryResult{directory.fault, -1, {}};
+    if (directory.name.empty() || directory.name.back() != '/') directory.name += '/';
+    return createBeside(fileSystem, directory.name + lastPart(name));
+}
+
+void writeToTemporary(OpenFile& file, TemporaryResult& temporary, std::string replacedName) {
+    file.handle = temporary.handle;
+    file.temporaryName = std::move(temporary.name);
+    file.replacedName = std::move(replacedName);
+    file.cutPending = false;
+}
+
+// The existing file stays open, untouched, to be written once the model is complete.
+void copyWhenComplete(OpenFile& file, TemporaryResult& temporary) {
+    file.targetHandle = file.handle;
+    writeToTemporary(file, temporary, {});
+}
+
 }  // namespace
 
 void replaceWhenComplete(FileTable& files, OpenFile& file, const FileStatus& before) {
     FileSystem& fileSystem = files.fileSystem;
-    const FileStatus opened = fileSystem.statusOf(file.handle);
-    std::string name;
-    if (!replaceable(before, opened) || !nameOfTheFileItself(fileSystem, file, opened, name)) return;
-    TemporaryResult temporary = createBeside(fileSystem, name);
-    if (temporary.fault != FileFault::None) return;
-    // A replacement that cannot have the owner or the bits of the file would change them.
-    if (fileSystem.setOwnership(temporary.handle, opened.ownership) != FileFault::None) {
-        fileSystem.close(temporary.handle);
-        fileSystem.remove(temporary.name);
+    if (before.fault == FileFault::NotFound) {
+        file.createdByRun = true;
         return;
     }
-    // The existing file was opened only so that its refusals are the ones of writing in place.
-    fileSystem.close(file.handle);
-    file.handle = temporary.handle;
-    file.temporaryName = std::move(temporary.name);
-    file.replacedName = std::move(name);
-    file.cutPending = false;
+    // Only an ordinary file has a content to keep; a device or a pipe is written directly. A
+    // file of which the system told nothing is taken to be an ordinary one.
+    if (before.fault == FileFault::None && before.kind != FileKind::Regular) return;
+    const FileStatus opened = fileSystem.statusOf(file.handle);
+    if (opened.fault == FileFault::None && opened.kind != FileKind::Regular) return;
+    // A rename over a file with more names would part it from them; one over a file that is
+    // not the one looked at before would replace a stranger.
+    std::string name;
+    bool besideTried = false;
+    if (before.fault == FileFault::None && opened.fault == FileFault::None && opened.linkCount == 1 &&
+        opened.identity == before.identity &&
+        nameOfTheFileItself(fileSystem, file.canonicalName, opened.identity, name)) {
+        TemporaryResult temporary = createBeside(fileSystem, name);
+        besideTried = true;
+        if (temporary.fault == FileFault::None) {
+            // A replacement that cannot have the owner or the bits of the file would change
+            // them: the file keeps its own, and gets the model copied in.
+            if (fileSystem.setOwnership(temporary.handle, opened.ownership) != FileFault::None) {
+                copyWhenComplete(file, temporary);
+                return;
+            }
+            // The existing file was opened only so that its refusals are the ones of writing in place.
+            fileSystem.close(file.handle);
+            writeToTemporary(file, temporary, std::move(name));
+            return;
+        }
+    }
+    if (name.empty() && !nameOfTheFileItself(fileSystem, file.canonicalName, file.identity, name)) {
+        name = file.canonicalName;
+    }
+    TemporaryResult temporary = temporaryForCopy(fileSystem, name, besideTried);
+    // With nowhere to put a temporary file, the file is written in place as it goes.
+    if (temporary.fault != FileFault::None) return;
+    copyWhenComplete(file, temporary);
 }
 
 void commitReplacement(FileTable& files, OpenFile& file) {
+    if (file.replacedName.empty()) return copyIntoTarget(files, file);
     FileFault fault;
     while ((fault = files.fileSystem.rename(file.temporaryName, file.replacedName)) == FileFault::Interrupted) {
     }
@@ -67,10 +114,31 @@ void commitReplacement(FileTable& files, OpenFile& file) {
     file.temporaryName.clear();
 }
 
-void discardReplacement(FileSystem& fileSystem, OpenFile& file) noexcept {
-    if (!replacing(file)) return;
-    fileSystem.remove(file.temporaryName);
-    file.temporaryName.clear();
+void forgetFailedCreation(FileTable& files, const std::string& name) {
+    if (files.newFileAtStop != NewFileAtStop::Removed) return;
+    // Through a link to nothing, the file was created where the link leads; the link stays.
+    const NameResult resolved = files.fileSystem.resolvedName(name);
+    if (resolved.fault != FileFault::None) return;
+    const FileStatus status = files.fileSystem.statusOfName(resolved.name);
+    if (status.fault == FileFault::None && status.kind == FileKind::Regular) files.fileSystem.remove(resolved.name);
+}
+
+void abandonOutput(FileTable& files, OpenFile& file) {
+    FileSystem& fileSystem = files.fileSystem;
+    for (FileHandle* handle : {&file.handle, &file.targetHandle}) {
+        if (*handle >= 0) fileSystem.close(*handle);
+        *handle = -1;
+    }
+    if (replacing(file)) {
+        fileSystem.remove(file.temporaryName);
+        file.temporaryName.clear();
+    }
+    std::string name;
+    if (removedAtStop(files, file) && file.hasIdentity &&
+        nameOfTheFileItself(fileSystem, file.canonicalName, file.identity, name)) {
+        fileSystem.remove(name);
+    }
+    file.createdByRun = false;
 }
 
 }  // namespace renumber
