@@ -134,6 +134,23 @@ TEST_F(BreakInThePass, CtrlCLeavesANewModelTheLinesWrittenUntilThen) {
     EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), renumberedFed());
 }
 
+// A file of two names is written only once the model is complete, so a break leaves it too.
+TEST_F(BreakInThePass, CtrlCLeavesAFileOfTwoNamesByteForByte) {
+    writeFileBytes(directory.path() / "NEW.GPS", precious);
+    fs::create_hard_link(directory.path() / "NEW.GPS", directory.path() / "OTHER.GPS");
+    auto pane = startThePass();
+    pane->typeText("xy");
+    pane->pressKeys("C-c");
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(feedUntilTheBreakShows(*pane)) << pane->tmux("capture-pane -p -t 0");
+    ASSERT_TRUE(pane->pressUntilEnd("x"));
+    EXPECT_EQ(pane->exitStatus(), 130);
+    EXPECT_EQ(readFileBytes(directory.path() / "NEW.GPS"), precious);
+    EXPECT_EQ(readFileBytes(directory.path() / "OTHER.GPS"), precious);
+    EXPECT_EQ(fs::hard_link_count(directory.path() / "NEW.GPS"), 2u);
+    for (const auto& name : entriesOf(directory.path())) EXPECT_EQ(name.find("unfinished"), std::string::npos) << name;
+}
+
 // Keys other than a break, typed while the pass runs, are the final prompt's typed-ahead keys.
 TEST_F(BreakInThePass, OtherKeysAreTypedAheadForTheFinalPrompt) {
     writeFileBytes(directory.path() / "NEW.GPS", precious);

@@ -108,8 +108,9 @@ TEST_F(RealReplacement, OwnerAndGroupAreKept) {
     EXPECT_EQ(info.st_gid, 8765u);
 }
 
-// A file of two names, and one whose unfinished companion would have a name too long for the
-// file system, are written in place: the same file, and no other name in the directory.
+// A file of two names gets the complete model copied in; one whose unfinished companion would
+// have a name too long for the file system, here or in the directory for temporary files, is
+// written in place as it goes. Either way: the same file, and no other name in the directory.
 TEST_F(RealReplacement, FilesThatCannotBeReplacedAreWrittenInPlace) {
     const std::string longName(250, 'N');
     putFileBytes(dir / "NEW.GPS", precious);
@@ -129,14 +130,39 @@ TEST_F(RealReplacement, FilesThatCannotBeReplacedAreWrittenInPlace) {
     EXPECT_EQ(entriesOf(dir), (std::set<std::string>{"NEW.GPS", "OTHER.GPS", longName}));
 }
 
-TEST_F(RealReplacement, DirectoryWithoutWritePermissionWritesInPlace) {
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not refuse";
+// The file's directory takes no new file: the model goes to the directory TMPDIR names until
+// it is complete, and is then copied into the file. Run as an ordinary user, in a child, which
+// drops to one when the test runs as root (permission bits do not refuse root).
+TEST_F(RealReplacement, DirectoryWithoutWritePermissionGetsTheModelThroughTheTemporaryDirectory) {
+    constexpr uid_t ordinaryUser = 65534;
+    const bool root = ::geteuid() == 0;
+    fs::create_directory(dir / "tmp");
     putFileBytes(dir / "NEW.GPS", precious);
+    const ino_t before = inodeOf(dir / "NEW.GPS");
+    if (root) {
+        for (const fs::path& path : {dir, dir / "tmp", dir / "NEW.GPS"}) ASSERT_EQ(::chown(path.c_str(), ordinaryUser, ordinaryUser), 0);
+    }
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    const std::string written = openAndWrite("NEW.GPS");
-    closeAllFiles(files);
-    EXPECT_EQ(fileBytes(dir / "NEW.GPS"), written);
-    EXPECT_EQ(entriesOf(dir), std::set<std::string>{"NEW.GPS"});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgid(ordinaryUser) != 0 || ::setuid(ordinaryUser) != 0)) ::_exit(2);
+        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+        openForWriting(files, newFile, TextValue{"NEW.GPS"});
+        writeLine(files, newFile, TextValue{"10 A"});
+        // Meanwhile the file is as it was, and the model in the directory for temporary files.
+        if (fileBytes(dir / "NEW.GPS") != precious || fs::is_empty(dir / "tmp")) ::_exit(3);
+        closeAllFiles(files);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fileBytes(dir / "NEW.GPS"), "10 A\r\n");
+    EXPECT_EQ(inodeOf(dir / "NEW.GPS"), before);
+    EXPECT_EQ(entriesOf(dir), (std::set<std::string>{"NEW.GPS", "tmp"}));
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
 // A crash cannot end the run in the ordinary way; its handler still removes the unfinished file.
