@@ -34,12 +34,6 @@ const std::string firstPart = statements(20000);
 // A few lines, which one read takes whole.
 const std::string laterPart = statements(10);
 
-std::set<std::string> entriesOf(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 class BreakInThePass : public TmuxRun {
 protected:
     void SetUp() override {

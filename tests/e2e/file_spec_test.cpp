@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 const fs::path binary{RENUMBER_BINARY_PATH};
 const std::string oldModel = "10 GENERATE 5\r\n20 TERMINATE 1\r\n";
 
-std::set<std::string> entriesOf(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 struct RefusalCase {
     const char* name;
     std::string spec;

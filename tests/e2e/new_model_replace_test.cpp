@@ -35,22 +35,6 @@ const std::string precious = "* the model of last week\r\n10 GENERATE 5\r\n20 TE
 const std::string smallModel = "100 GENERATE 5\r\n200 TERMINATE 1\r\n";
 const std::string smallModelRenumbered = "10 GENERATE 5\r\n20 TERMINATE 1\r\n";
 
-std::set<std::string> entriesOf(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-    return names;
-}
-
-// Comment lines go through unchanged, so a model of them is its own renumbered model. This
-// many bytes take the new model over several blocks.
-std::string largeModel() {
-    std::string model;
-    for (int i = 0; model.size() < 700 * 1024; ++i) {
-        model += "* comment line " + std::to_string(i) + std::string(80, '.') + "\r\n";
-    }
-    return model;
-}
-
 // ---- Every way a run of pipes can stop ----
 
 struct StopCase {
@@ -77,7 +61,7 @@ ProcessResult runSignalledInThePass(const fs::path& dir, int signalNumber) {
     fs::remove(oldModel);
     EXPECT_EQ(mkfifo(oldModel.c_str(), 0600), 0);
     const int writer = open(oldModel.c_str(), O_RDWR);  // Linux opens a fifo both ways at once
-    const std::string model = largeModel();
+    const std::string model = largeCommentModel();
     // The whole model fits, so this write does not wait; without the room it would wait for ever.
     if (fcntl(writer, F_SETPIPE_SZ, 1024 * 1024) < static_cast<int>(model.size())) {
         ADD_FAILURE() << "a pipe cannot hold the model here";
@@ -116,15 +100,15 @@ std::vector<StopCase> stopCases() {
          "Input past end of file", [] { return std::string{}; }},
         {"LineTooLongInThePass",
          [](const fs::path& dir) {
-             writeFileBytes(dir / "OLD.GPS", largeModel() + tooLongLine + smallModel);
+             writeFileBytes(dir / "OLD.GPS", largeCommentModel() + tooLongLine + smallModel);
              return runWithAnswers(dir, answers({"OLD.GPS", "NEW.GPS", "10", "10", ""}));
          },
-         1, "Illegal function call", largeModel},
-        {"FullDisk", runWithFullDisk, 1, "Disk full", [] { return largeModel().substr(0, 300 * 1024); }},
+         1, "Illegal function call", largeCommentModel},
+        {"FullDisk", runWithFullDisk, 1, "Disk full", [] { return largeCommentModel().substr(0, 300 * 1024); }},
         {"SigtermInThePass", [](const fs::path& dir) { return runSignalledInThePass(dir, SIGTERM); }, 128 + SIGTERM,
-         "Renumbering the Line Numbers...   \r\n\r\n*Break*", largeModel, true},
+         "Renumbering the Line Numbers...   \r\n\r\n*Break*", largeCommentModel, true},
         {"SighupInThePass", [](const fs::path& dir) { return runSignalledInThePass(dir, SIGHUP); }, 128 + SIGHUP,
-         "Renumbering the Line Numbers...   \r\n\r\n*Break*", largeModel, true},
+         "Renumbering the Line Numbers...   \r\n\r\n*Break*", largeCommentModel, true},
         {"BreakAtANumber", [](const fs::path& dir) { return runWithAnswers(dir, "OLD.GPS\rNEW.GPS\r12\x03"); }, 130,
          "STARTING LINE NUMBER: *Break*", [] { return std::string{}; }, true},
     };
@@ -132,7 +116,7 @@ std::vector<StopCase> stopCases() {
 
 class StoppedRun : public ::testing::TestWithParam<StopCase> {
 protected:
-    void SetUp() override { writeFileBytes(dir.path() / "OLD.GPS", largeModel()); }
+    void SetUp() override { writeFileBytes(dir.path() / "OLD.GPS", largeCommentModel()); }
 
     void runAndCheckTheEnd() {
         const StopCase& c = GetParam();

@@ -227,6 +227,22 @@ ScratchDirectory::~ScratchDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::set<std::string> entriesOf(const std::filesystem::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::string largeCommentModel() {
+    std::string model;
+    for (int i = 0; model.size() < 700 * 1024; ++i) {
+        model += "* comment line " + std::to_string(i) + std::string(80, '.') + "\r\n";
+    }
+    return model;
+}
+
 std::string readFileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + file.string());

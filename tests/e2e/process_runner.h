@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+/// The names in `directory`, without its path.
+std::set<std::string> entriesOf(const std::filesystem::path& directory);
+
+/// A model of comment lines, which go through unchanged, so that it is its own new model; its
+/// 700 KiB take the new model over several blocks.
+std::string largeCommentModel();
 
 std::string readFileBytes(const std::filesystem::path& file);
 void writeFileBytes(const std::filesystem::path& file, std::string_view bytes);

@@ -48,25 +48,9 @@ bool runningAsRoot() {
     return geteuid() == 0;
 }
 
-// Comment lines go through unchanged, so this model is its own new model; it takes the new
-// model over several blocks.
-std::string largeModel() {
-    std::string model;
-    for (int i = 0; model.size() < 700 * 1024; ++i) {
-        model += "* comment line " + std::to_string(i) + std::string(80, '.') + "\r\n";
-    }
-    return model;
-}
-
 // The large model, then a line too long: the run fails after blocks were written.
 std::string lateFailingModel() {
-    return largeModel() + "*" + std::string(40000, 'L') + "\r\n";
-}
-
-std::set<std::string> entriesOf(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-    return names;
+    return largeCommentModel() + "*" + std::string(40000, 'L') + "\r\n";
 }
 
 struct stat statusOf(const fs::path& file) {
@@ -234,7 +218,7 @@ const Ending endings[] = {
 // The new model of `place` after each ending in each form: the whole model or the file as it
 // was, the same file throughout, its owner and bits kept, and no other file left anywhere.
 void checkEveryEnding(const Place& place, const std::function<void()>& prepareNew) {
-    const std::string model = largeModel();
+    const std::string model = largeCommentModel();
     place.put("OLD.GPS", model);
     place.put("LATE.GPS", lateFailingModel());
     for (const Form& form : forms) {
@@ -297,7 +281,7 @@ TEST(WrittenInPlace, DirectoryThatTakesNoNewFileHasTheModelInTheTemporaryDirecto
                                         fs::perms::others_exec);
     const int writer = ::open((place.models() / "OLD.GPS").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(writer, 0);
-    std::string model = largeModel().substr(0, 60 * 1024);
+    std::string model = largeCommentModel().substr(0, 60 * 1024);
     model.resize(model.rfind('\n') + 1);  // whole lines
     ASSERT_EQ(::write(writer, model.data(), model.size()), static_cast<ssize_t>(model.size()));
     Started started = place.start(batch("OLD.GPS"));
@@ -335,7 +319,7 @@ TEST(WrittenInPlace, FileWhoseOwnerCannotBeKept) {
 // nor yet the new one, and the report names the temporary file, which holds the whole model.
 TEST(WrittenInPlace, DiskFullDuringTheCopyNamesTheFileThatKeepsTheModel) {
     const Place place{std::nullopt};
-    const std::string model = largeModel();
+    const std::string model = largeCommentModel();
     place.put("OLD.GPS", model);
     for (const Form& form : forms) {
         SCOPED_TRACE(form.name);
