@@ -59,14 +59,11 @@ std::unique_ptr<OpenFile> newOpenFile(FileTable& files, int fileNumber, Directio
 // "a/b/c" is missing either itself or one of its directories; only the second is a path fault.
 // A name given as a path may be relative: one without a "/" stands in the current directory.
 bool directoryOfNameExists(FileSystem& fileSystem, const std::string& name) {
-    std::string directory = name;
-    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-    const std::size_t slash = directory.rfind('/');
-    if (slash == std::string::npos) {
-        directory = ".";
-    } else {
-        directory.resize(slash == 0 ? 1 : slash);
-    }
+    std::string_view path = name;
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    const std::string directory =
+        slash == std::string_view::npos ? std::string(".") : std::string(path.substr(0, slash == 0 ? 1 : slash));
     const FileStatus status = fileSystem.statusOfName(directory);
     return status.fault == FileFault::None && status.kind == FileKind::Directory;
 }
