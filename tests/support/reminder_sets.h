@@ -1,6 +1,9 @@
 #pragma once
 // Reminder flag sets named by their words, for tests that compare whole sets.
 
+#include <array>
+#include <bitset>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <ostream>
@@ -24,29 +27,49 @@ inline ReminderFlags reminderFlagsOf(std::initializer_list<std::string_view> wor
     return flags;
 }
 
-/// The reminders whose condition a rewritten statement line meets, by plain searches for each
-/// row's word and the text that must follow it: what the pass's own search is checked against.
-inline ReminderFlags remindersByPlainSearch(std::string_view rewritten) {
-    ReminderFlags met;
-    for (std::size_t row = 0; row < reminderCount; ++row) {
-        const ReminderWord& reminder = reminderWords[row];
+/// The rows of `table` whose condition a rewritten statement line meets, a bit for each, by
+/// plain searches for each row's word and the text that must follow it: what the pass's own
+/// search is checked against.
+template <typename Table>
+std::uint64_t rowsByPlainSearch(const Table& table, std::string_view rewritten) {
+    std::uint64_t met = 0;
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        const ReminderWord& reminder = table[row];
         const std::size_t word = rewritten.find(reminder.word);
         if (word == std::string_view::npos) continue;
+        bool meets = false;
         switch (reminder.followUpFrom) {
-            case FollowUpFrom::None: met.add(row); break;
-            case FollowUpFrom::TheWord:
-                if (rewritten.find(reminder.followUp, word) != std::string_view::npos) met.add(row);
-                break;
+            case FollowUpFrom::None: meets = true; break;
+            case FollowUpFrom::TheWord: meets = rewritten.find(reminder.followUp, word) != std::string_view::npos; break;
             case FollowUpFrom::Position:
-                if (rewritten.size() >= reminder.position &&
-                    rewritten.find(reminder.followUp, reminder.position - 1) != std::string_view::npos) {
-                    met.add(row);
-                }
+                meets = rewritten.size() >= reminder.position &&
+                        rewritten.find(reminder.followUp, reminder.position - 1) != std::string_view::npos;
                 break;
         }
+        if (meets) met |= std::uint64_t{1} << row;
     }
     return met;
 }
+
+/// The same for the program's reminders, as flags.
+inline ReminderFlags remindersByPlainSearch(std::string_view rewritten) {
+    return ReminderFlags{std::bitset<reminderCount>(rowsByPlainSearch(reminderWords, rewritten))};
+}
+
+/// A scratch table of the kinds of rows the classifier once could not take: words that share
+/// their first letter (TABLE beside TRANSFER, and TRACE sharing its first two), a word of 10
+/// letters, follow-up texts of 4 bytes from the word and from a position, and more rows than
+/// the program has.
+inline constexpr std::array scratchReminderWords{
+    ReminderWord{"TRANSFER", FollowUpFrom::TheWord, ".", 0, "a"},
+    ReminderWord{"TABLE", FollowUpFrom::None, "", 0, "b"},
+    ReminderWord{"TRACE", FollowUpFrom::TheWord, "ALL,", 0, "c"},
+    ReminderWord{"MSAVEVALUE", FollowUpFrom::None, "", 0, "d"},
+    ReminderWord{"LINK", FollowUpFrom::Position, "FIFO", 9, "e"},
+    ReminderWord{"GATHER", FollowUpFrom::TheWord, "AB", 0, "f"},
+    ReminderWord{"RMULT", FollowUpFrom::None, "", 0, "g"},
+};
+static_assert(isReminderTable(scratchReminderWords));
 
 /// How a test names a set: its words, in the table's order.
 inline void PrintTo(const ReminderFlags& flags, std::ostream* out) {

@@ -6,33 +6,49 @@ namespace renumber {
 
 namespace {
 
-constexpr std::size_t wordBytes = 64;
+constexpr std::size_t windowBytes = 64;
 
 }  // namespace
 
-void BlockScan::scan(const char* block, std::size_t from, std::size_t end, byte_classes::Form form,
-                     byte_classes::WordRows rows) {
-    base_ = from / wordBytes * wordBytes;
+template <typename Classify>
+void BlockScan::scanWith(const char* block, std::size_t from, std::size_t end, const byte_classes::Openings& openings,
+                         Classify classify) {
+    base_ = from / windowBytes * windowBytes;
     const std::size_t size = end - base_;
-    // Whole words while the byte after each is in the stretch as well.
-    const std::size_t wholeWords = size > 0 ? (size - 1) / wordBytes : 0;
-    byte_classes::classifyWords(form, block + base_, wholeWords, lineBytes_, wordStarts_, rows);
-    std::size_t word = wholeWords;
-    if (word * wordBytes < size) {
+    // Whole windows while the byte after each is in the stretch as well.
+    const std::size_t wholeWindows = size > 0 ? (size - 1) / windowBytes : 0;
+    classify(block + base_, wholeWindows, lineBytes_, candidates_, openings);
+    std::size_t window = wholeWindows;
+    if (window * windowBytes < size) {
         // The last bytes go through a copy padded with zeros, which count as line bytes and
-        // complete no pair: the end of the bytes reads as a line byte.
-        char padded[wordBytes + 1] = {};
-        std::memcpy(padded, block + base_ + word * wordBytes, size - word * wordBytes);
-        const byte_classes::BlockWord found = byte_classes::classifyWord(form, padded, rows);
-        lineBytes_[word] = found.lineBytes;
-        wordStarts_[word] = found.wordStarts;
-        ++word;
+        // begin no opening: the end of the bytes reads as a line byte.
+        char padded[windowBytes + 1] = {};
+        std::memcpy(padded, block + base_ + window * windowBytes, size - window * windowBytes);
+        classify(padded, 1, lineBytes_ + window, candidates_ + window, openings);
+        ++window;
     }
-    // The end mark, and the word after it.
-    for (const std::size_t last = word + 2; word < last; ++word) {
-        lineBytes_[word] = ~std::uint64_t{0};
-        wordStarts_[word] = 0;
+    // The end mark, and the window after it.
+    for (const std::size_t last = window + 2; window < last; ++window) {
+        lineBytes_[window] = ~std::uint64_t{0};
+        candidates_[window] = 0;
     }
+}
+
+void BlockScan::scan(const char* block, std::size_t from, std::size_t end, const byte_classes::Openings& openings) {
+    scanWith(block, from, end, openings,
+             [](const char* at, std::size_t windows, std::uint64_t* lineBytes, std::uint64_t* candidates,
+                const byte_classes::Openings& asked) {
+                 byte_classes::classifyWindows(at, windows, lineBytes, candidates, asked);
+             });
+}
+
+void BlockScan::scan(const char* block, std::size_t from, std::size_t end, const byte_classes::Openings& openings,
+                     byte_classes::Form form) {
+    scanWith(block, from, end, openings,
+             [form](const char* at, std::size_t windows, std::uint64_t* lineBytes, std::uint64_t* candidates,
+                    const byte_classes::Openings& asked) {
+                 byte_classes::classifyWindows(form, at, windows, lineBytes, candidates, asked);
+             });
 }
 
 }  // namespace renumber

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "renumber/pass/line_rules.h"
 #include "renumber/pass/reminder_words.h"
 
 namespace renumber {
@@ -37,10 +39,17 @@ bool beginsPair(const std::string& block, std::size_t at) {
     return false;
 }
 
-// Every answer of the scan against the bytes themselves, from every place on.
-void expectScanOf(const std::string& block, std::size_t from, byte_classes::Form instructions) {
+const byte_classes::Openings allOpenings = line_rules::openingsOf(line_rules::allRows<>);
+
+// Every answer of the scan against the bytes themselves, from every place on; in `form`, or the
+// chosen one when there is none.
+void expectScanOf(const std::string& block, std::size_t from, std::optional<byte_classes::Form> form) {
     BlockScan scan;
-    scan.scan(block.data(), from, block.size(), instructions);
+    if (form) {
+        scan.scan(block.data(), from, block.size(), allOpenings, *form);
+    } else {
+        scan.scan(block.data(), from, block.size(), allOpenings);
+    }
     const ScannedBlock scanned = scan.scanned();
     for (std::size_t at = from; at <= block.size(); ++at) {
         std::size_t expected = at;
@@ -52,21 +61,23 @@ void expectScanOf(const std::string& block, std::size_t from, byte_classes::Form
             ASSERT_GE(found, block.size()) << "from " << at;
         }
         if (at < block.size()) {
-            ASSERT_EQ(scanned.wordStartsFrom(at) & 1u, beginsPair(block, at) ? 1u : 0u) << "at " << at;
+            ASSERT_EQ(scanned.candidatesFrom(at) & 1u, beginsPair(block, at) ? 1u : 0u) << "at " << at;
         }
         const LineBits bits = scanned.bitsAt(at);
-        for (std::size_t place = 0; place < LineBits::places && at + place < block.size(); ++place) {
+        for (std::size_t place = 0; place < LineBits::span && at + place < block.size(); ++place) {
             ASSERT_EQ((bits.lineBytes >> place) & 1u, isLineByte(block[at + place]) ? 1u : 0u) << at << "+" << place;
-            ASSERT_EQ((bits.wordStarts >> place) & 1u, beginsPair(block, at + place) ? 1u : 0u) << at << "+" << place;
+            ASSERT_EQ((bits.candidates >> place) & 1u, beginsPair(block, at + place) ? 1u : 0u) << at << "+" << place;
         }
     }
 }
 
-TEST(BlockScan, FindsLineBytesAndWordStartsWithEveryKindOfInstruction) {
-    using byte_classes::Form;
-    for (const Form instructions : {Form::Scalar, Form::Sse2, Form::Avx2, Form::Best}) {
-        if (!byte_classes::processorHas(instructions)) continue;
-        SCOPED_TRACE(static_cast<int>(instructions));
+TEST(BlockScan, FindsLineBytesAndCandidatesInEveryForm) {
+    std::vector<std::optional<byte_classes::Form>> forms{std::nullopt};
+    for (const byte_classes::Form form : byte_vectors::allForms) {
+        if (byte_classes::processorHas(form)) forms.emplace_back(form);
+    }
+    for (const std::optional<byte_classes::Form> instructions : forms) {
+        SCOPED_TRACE(instructions ? static_cast<int>(*instructions) : -1);
         // Sizes around the words of 64 bytes, so the last word is whole, short or empty.
         for (const std::size_t size : {0, 1, 63, 64, 65, 127, 128, 129, 1000, 4096}) {
             for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, size / 2}) {
@@ -84,8 +95,8 @@ TEST(BlockScan, ReadsNoByteBeyondTheFill) {
         std::vector<char> block(size, 'R');
         block.back() = 'R';
         BlockScan scan;
-        scan.scan(block.data(), 0, block.size());
-        EXPECT_EQ(scan.scanned().wordStartsFrom(size - 1) & 1u, 0u);
+        scan.scan(block.data(), 0, block.size(), allOpenings);
+        EXPECT_EQ(scan.scanned().candidatesFrom(size - 1) & 1u, 0u);
         EXPECT_GE(scan.scanned().nextLineByte(0), size);
     }
 }

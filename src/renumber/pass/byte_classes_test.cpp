@@ -2,23 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "renumber/pass/line_rules.h"
 #include "renumber/pass/reminder_words.h"
+#include "support/reminder_sets.h"
 
 namespace renumber {
 namespace {
 
 using namespace byte_classes;
 
-#if defined(RENUMBER_SSE2)
+
+// Sets of openings the scan is asked for: none, the program's, FUNCTION's alone, the scratch
+// table's, and more than the scans of a few openings are made for.
+std::vector<Openings> openingSets() {
+    Openings many;
+    for (char c = 'A'; c <= 'Z'; ++c) many.add(c, static_cast<char>('Z' - (c - 'A')));
+    return {Openings{}, line_rules::openingsOf(line_rules::allRows<>),
+            line_rules::openingsOf(line_rules::Rows{1} << line_rules::functionRow),
+            line_rules::openingsOf<scratchReminderWords>(line_rules::allRows<scratchReminderWords>), many};
+}
+
 // Bytes of every class the classifier tells apart, often, among any others: digits, points,
-// blanks, the marks, upper-case letters and their neighbours, the line bytes and the bytes that
-// share a half with one, the first two of each reminder word.
+// blanks, the marks, capitals and their neighbours, the line bytes and bytes near them, the
+// openings of the words of both tables.
 std::string randomBytes(std::size_t size, unsigned seed) {
     std::string interesting{'0', '9', '/', ':', '.', ' ', '*', ';', 'A', 'Z', '@', '[', 'N', 'R', 13, 10, 0, 26, 16, 29};
-    for (const ReminderWord& reminder : reminderWords) interesting += reminder.word.substr(0, 2);
+    const auto addOpening = [&](const ReminderWord& reminder) {
+        interesting.push_back(reminder.word[0]);
+        interesting.push_back(reminder.word[1]);
+    };
+    for (const ReminderWord& reminder : reminderWords) addOpening(reminder);
+    for (const ReminderWord& reminder : scratchReminderWords) addOpening(reminder);
     std::mt19937 random(seed);
     std::string bytes(size, ' ');
     for (char& byte : bytes) {
@@ -26,43 +45,60 @@ std::string randomBytes(std::size_t size, unsigned seed) {
     }
     return bytes;
 }
-#endif
 
-// Each vector form against the scalar one, which is the definition, at every offset of many
-// random stretches.
-TEST(ByteClasses, TheVectorFormsGiveWhatTheScalarFormGives) {
-#if defined(RENUMBER_SSE2)
+// The line questions in the form the build answers them in, against the scalar one, which is
+// the definition, at every offset of many random stretches.
+TEST(ByteClasses, TheLineQuestionsAreAnsweredAsTheScalarFormAnswersThem) {
+    const std::vector<Openings> sets = openingSets();
     for (unsigned seed = 0; seed < 200; ++seed) {
         const std::string bytes = randomBytes(200, seed);
         for (std::size_t at = 0; at + 65 <= bytes.size(); at += 7) {
             const char* p = bytes.data() + at;
-            const LineStart vector = sse2::lineStart(p);
+            const LineStart vector = baseline::lineStart(p);
             const LineStart plain = scalar::lineStart(p);
             ASSERT_EQ(vector.digits, plain.digits);
             ASSERT_EQ(vector.blanks, plain.blanks);
             ASSERT_EQ(vector.marks, plain.marks);
-            ASSERT_EQ(sse2::keywordPlaces(p).singles, scalar::keywordPlaces(p).singles);
-            ASSERT_EQ(sse2::keywordPlaces(p).pairs, scalar::keywordPlaces(p).pairs);
-            ASSERT_EQ(sse2::keywordBytes(p), scalar::keywordBytes(p));
-            ASSERT_EQ(sse2::capitals(p), scalar::capitals(p));
-            ASSERT_EQ(sse2::placesOf(p, '.'), scalar::placesOf(p, '.'));
-            ASSERT_EQ(sse2::pairPlacesOf(p, 'R', 'N'), scalar::pairPlacesOf(p, 'R', 'N'));
-            ASSERT_EQ(sse2::placesOf<16>(p, '.'), scalar::placesOf<16>(p, '.'));
-            ASSERT_EQ(sse2::pairPlacesOf<16>(p, 'R', 'N'), scalar::pairPlacesOf<16>(p, 'R', 'N'));
-            for (const Form form : {Form::Sse2, Form::Avx2}) {
-                if (!processorHas(form)) continue;
-                for (WordRows rows = 0; rows <= allWordRows; ++rows) {
-                    const BlockWord vector = classifyWord(form, p, rows);
-                    const BlockWord plain = scalar::blockWord(p, rows);
-                    ASSERT_EQ(vector.lineBytes, plain.lineBytes) << static_cast<int>(form) << " rows " << rows;
-                    ASSERT_EQ(vector.wordStarts, plain.wordStarts) << static_cast<int>(form) << " rows " << rows;
-                }
+            ASSERT_EQ(baseline::keywordPlaces(p).singles, scalar::keywordPlaces(p).singles);
+            ASSERT_EQ(baseline::keywordPlaces(p).pairs, scalar::keywordPlaces(p).pairs);
+            ASSERT_EQ(baseline::keywordBytes(p), scalar::keywordBytes(p));
+            ASSERT_EQ(baseline::capitals(p), scalar::capitals(p));
+            ASSERT_EQ(baseline::placesOf(p, '.'), scalar::placesOf(p, '.'));
+            ASSERT_EQ(baseline::pairPlacesOf(p, 'R', 'N'), scalar::pairPlacesOf(p, 'R', 'N'));
+            ASSERT_EQ(baseline::placesOf<16>(p, '.'), scalar::placesOf<16>(p, '.'));
+            ASSERT_EQ(baseline::pairPlacesOf<16>(p, 'R', 'N'), scalar::pairPlacesOf<16>(p, 'R', 'N'));
+            for (const Openings& openings : sets) {
+                ASSERT_EQ(baseline::candidatesOf(p, openings), scalar::candidatesOf(p, openings));
             }
         }
     }
-#else
-    GTEST_SKIP() << "a portable build has only the scalar form";
-#endif
+}
+
+// Every form of the scan of windows that the processor has, on every set of openings, the
+// scratch table's among them, against the scalar form.
+TEST(ByteClasses, EveryFormOfTheScanMarksWhatTheScalarFormMarks) {
+    const std::vector<Openings> sets = openingSets();
+    for (unsigned seed = 0; seed < 40; ++seed) {
+        const std::string bytes = randomBytes(64 * 9 + 1, seed);
+        for (const Openings& openings : sets) {
+            std::uint64_t plainLines[9], plainCandidates[9];
+            classifyWindows(Form::Scalar, bytes.data(), 9, plainLines, plainCandidates, openings);
+            for (const Form form : byte_vectors::allForms) {
+                if (!processorHas(form)) continue;
+                std::uint64_t lines[9], candidates[9];
+                classifyWindows(form, bytes.data(), 9, lines, candidates, openings);
+                for (std::size_t w = 0; w < 9; ++w) {
+                    ASSERT_EQ(lines[w], plainLines[w]) << "form " << static_cast<int>(form) << " window " << w;
+                    ASSERT_EQ(candidates[w], plainCandidates[w])
+                        << "form " << static_cast<int>(form) << " window " << w << ", " << openings.count << " openings";
+                }
+            }
+            std::uint64_t lines[9], candidates[9];
+            classifyWindows(bytes.data(), 9, lines, candidates, openings);
+            ASSERT_EQ(std::vector(lines, lines + 9), std::vector(plainLines, plainLines + 9)) << "the chosen form";
+            ASSERT_EQ(std::vector(candidates, candidates + 9), std::vector(plainCandidates, plainCandidates + 9));
+        }
+    }
 }
 
 // What a portable build is for: the scalar forms run everywhere, the block scan's too.
@@ -70,6 +106,7 @@ TEST(ByteClasses, APortableBuildRunsTheScalarFormsOnly) {
 #if defined(RENUMBER_PORTABLE)
     EXPECT_FALSE(processorHas(Form::Sse2));
     EXPECT_FALSE(processorHas(Form::Avx2));
+    EXPECT_EQ(byte_vectors::chosenForm(), Form::Scalar);
 #if defined(RENUMBER_SSE2)
     ADD_FAILURE() << "the SSE2 forms are built";
 #endif
@@ -96,27 +133,19 @@ TEST(ByteClasses, TheScalarFormMarksEachClass) {
     // Sixteen places see the "RN" at 12 and the first two of the 48 "x" from 14, no more.
     EXPECT_EQ(scalar::pairPlacesOf<16>(bytes.data(), 'R', 'N'), 1u << 12);
     EXPECT_EQ(scalar::placesOf<16>(bytes.data(), 'x'), 0xC000u);
-    const BlockWord word = scalar::blockWord(bytes.data());
-    EXPECT_EQ(word.lineBytes, 1u << 11);
-    EXPECT_EQ(word.wordStarts, std::uint64_t{1} << 62);  // "RM", the first bytes of "RMULT"
+    // "RM", the opening of RMULT, over the edge; "RN" opens no reminder word.
+    std::uint64_t lines = 0, candidates = 0;
+    classifyWindows(Form::Scalar, bytes.data(), 1, &lines, &candidates, line_rules::openingsOf(line_rules::allRows<>));
+    EXPECT_EQ(lines, 1u << 11);
+    EXPECT_EQ(candidates, std::uint64_t{1} << 62);
 }
 
-// A scan marks the words of the rows it is asked for, and no others.
-TEST(ByteClasses, TheScanMarksTheWordsOfTheRowsAskedFor) {
-    // Each word's first two bytes at a place of its own: 8 apart, from 1.
-    std::string bytes(65, 'x');
-    for (std::size_t row = 0; row < reminderCount; ++row) bytes.replace(1 + 8 * row, 2, reminderWords[row].word.substr(0, 2));
-    for (WordRows rows = 0; rows <= allWordRows; ++rows) {
-        std::uint64_t expected = 0;
-        for (std::size_t row = 0; row < reminderCount; ++row) {
-            if (((rows >> row) & 1u) != 0) expected |= std::uint64_t{1} << (1 + 8 * row);
-        }
-        EXPECT_EQ(scalar::blockWord(bytes.data(), rows).wordStarts, expected) << "rows " << rows;
-        for (const Form form : {Form::Scalar, Form::Sse2, Form::Avx2}) {
-            if (!processorHas(form)) continue;
-            EXPECT_EQ(classifyWord(form, bytes.data(), rows).wordStarts, expected) << "rows " << rows;
-        }
-    }
+// The openings of a table, each once: TRANSFER and TRACE share theirs, TABLE has its own.
+TEST(ByteClasses, OpeningsAreTakenOnce) {
+    const Openings openings = line_rules::openingsOf<scratchReminderWords>(line_rules::allRows<scratchReminderWords>);
+    ASSERT_EQ(openings.count, 6u);
+    EXPECT_EQ(std::string(openings.first.data(), 6), "TTMLGR");
+    EXPECT_EQ(std::string(openings.second.data(), 6), "RASIAM");
 }
 
 }  // namespace

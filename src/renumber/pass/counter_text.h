@@ -27,16 +27,16 @@ public:
     CounterText(Number counter, Number increment);
 
     /// The text of the counter's value and its blank: size() bytes at bytes(), of which
-    /// `room` may be read.
-    static constexpr std::size_t room = 16;
-    static_assert(room >= longestNumberText, "the text less its sign, and its blank");
+    /// `readable` may be read.
+    static constexpr std::size_t readable = 16;
+    static_assert(readable >= longestNumberText, "the text less its sign, and its blank");
     const char* bytes() const noexcept { return text_; }
     std::size_t size() const noexcept { return size_; }
 
     /// The counter becomes the single-precision sum of itself and the increment; false, with
     /// nothing changed, when that sum would go past the largest single (where addNumbers
     /// stops the run with "Overflow").
-    [[nodiscard]] bool advance() {
+    [[nodiscard, gnu::always_inline]] bool advance() {
         // Most steps fall in a stretch worked out beforehand: sums that are exact, and a text
         // with the same number of digits in the same form.
         if (stepsLeft_ != 0) {
@@ -147,7 +147,7 @@ private:
     std::uint64_t stepTens_ = 0;    // the digits of |step_| / 10
     int plainShift_ = 0;            // for the plain form: 8 times the digits fewer than eight
     std::uint64_t plainMask_ = 0;   // and the '0's and the blank to put in
-    char text_[room] = {};
+    char text_[readable] = {};
     std::size_t size_ = 0;
 };
 

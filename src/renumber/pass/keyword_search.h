@@ -13,33 +13,34 @@
 
 #include "renumber/pass/byte_classes.h"
 #include "renumber/pass/statement_keywords.h"
-#include "renumber/pass/word_bytes.h"
+#include "renumber/pass/eight_bytes.h"
 
 namespace renumber {
 
 namespace keyword_search {
 
-// The search rests on this: every keyword is ";" or "*", or begins with two upper-case
-// letters, where the search looks, and has from three to sixteen bytes, the two words it is
+// The search rests on this: every keyword is ";" or "*", or begins with two capitals, where
+// the search looks, and has from three to sixteen bytes, the two halves of eight it is
 // compared in.
 constexpr bool keywordsAreOfTwoKinds() {
     for (std::string_view keyword : StatementKeywords) {
         const bool oneByte = keyword == ";" || keyword == "*";
-        const bool twoLetters = keyword.size() >= 3 && byte_classes::scalar::isUpperCase(keyword[0]) &&
-                                byte_classes::scalar::isUpperCase(keyword[1]);
+        const bool twoLetters = keyword.size() >= 3 && byte_classes::isCapital(keyword[0]) &&
+                                byte_classes::isCapital(keyword[1]);
         if ((!oneByte && !twoLetters) || keyword.size() > 16) return false;
     }
     return true;
 }
 static_assert(keywordsAreOfTwoKinds());
 
-// A keyword as the two words its bytes fill, the masks of the bytes that count, and its size.
+// A keyword as the two halves of eight its bytes fill, the masks of the bytes that count, and
+// its size.
 struct KeywordBytes {
     std::uint64_t low = 0, high = 0, lowMask = 0, highMask = 0, size = 0;
 
-    // Whether it begins the 16 bytes `windowLow` and `windowHigh`, of which `room` are the line's.
-    bool standsIn(std::uint64_t windowLow, std::uint64_t windowHigh, std::size_t room) const {
-        return ((windowLow & lowMask) == low) & ((windowHigh & highMask) == high) & (size <= room);
+    // Whether it begins the 16 bytes `firstEight` and `nextEight`, of which `room` are the line's.
+    bool standsIn(std::uint64_t firstEight, std::uint64_t nextEight, std::size_t room) const {
+        return ((firstEight & lowMask) == low) & ((nextEight & highMask) == high) & (size <= room);
     }
 };
 
@@ -95,7 +96,7 @@ constexpr KeywordTable makeKeywordTable() {
         table.entryOfSlot = slots;
         break;
     }
-    table.entries[0] = {1, 1, 0, 0, 0};  // no word masked to nothing is 1
+    table.entries[0] = {1, 1, 0, 0, 0};  // nothing masked to nothing is 1
     for (std::size_t k = 0; k < keptCount; ++k) {
         const std::string_view keyword = kept[k];
         table.entries[k + 1] = {bytesOf(keyword), bytesOf(keyword, 8), maskOfBytes(keyword.size()),
@@ -115,8 +116,8 @@ static_assert(keywordTable.multiplier != 0, "keywords with the same first four l
 [[gnu::always_inline]] inline bool statementKeywordAt(const char* line, std::size_t length, std::size_t at) {
     using namespace keyword_search;
     const std::size_t room = length - at;
-    const std::uint64_t low = wordAt(line + at);
-    const std::uint64_t high = wordAt(line + at + 8);
+    const std::uint64_t low = eightBytesAt(line + at);
+    const std::uint64_t high = eightBytesAt(line + at + 8);
     const auto firstFour = static_cast<std::uint32_t>(low);
     const KeywordBytes& entry =
         keywordTable.entries[keywordTable.entryOfSlot[KeywordTable::slotOf(firstFour, keywordTable.multiplier)]];

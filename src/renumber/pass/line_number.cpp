@@ -15,7 +15,7 @@ void rewriteLineNumber(PassState& state, std::size_t oldNumberLength) {
     // The counter's number text less its sign position, and a blank, as in front of every
     // statement line. The number text, the blank and the rest are joined first, and only then
     // is the sign dropped: the sign position counts towards the longest line.
-    char number[CounterText::room];
+    char number[CounterText::readable];
     const std::size_t numberSize = statementNumberText(state.lineCounter, number);
     if (1 + numberSize + rest.size() > TextValue::maxLength) {
         raiseRunError(ErrorCode::IllegalFunctionCall, std::source_location::current());

@@ -6,6 +6,7 @@
 
 #include "renumber/pass/line_rules.h"
 #include "services/errors/run_error.h"
+#include "support/old_numbers.h"
 #include "support/raised_code.h"
 
 namespace renumber {
@@ -41,34 +42,33 @@ TEST_P(RewriteLineNumber, ReplacesTheOldNumberAndAdvancesTheCounter) {
     EXPECT_EQ(state.lineCounter, c.counter + 10.0f);
 }
 
+// The worked examples of the rewriting, line by line with the counter going up by 10; the
+// old numbers of every line of the shared table are checked below.
 INSTANTIATE_TEST_SUITE_P(
     Lines, RewriteLineNumber,
     ::testing::Values(RewriteCase{"10 GENERATE 5,2", 10, "10 GENERATE 5,2"},
-                      RewriteCase{"20  QUEUE LINE", 20, "20 QUEUE LINE"},
                       RewriteCase{"30   SEIZE CLERK", 30, "30  SEIZE CLERK"},
-                      RewriteCase{"GENERATE 5", 40, "40 GENERATE 5"},
                       RewriteCase{"  TERMINATE 1", 50, "50   TERMINATE 1"},
                       RewriteCase{" 10 GENERATE", 60, "60  10 GENERATE"},
-                      RewriteCase{"10.5 ADVANCE 3", 70, "70 ADVANCE 3"},
-                      RewriteCase{".5 TEST E", 80, "80 TEST E"},
-                      RewriteCase{"10 20 SEIZE", 90, "90 SEIZE"},
-                      RewriteCase{"1.2.3 LEAVE", 100, "100 LEAVE"},
                       RewriteCase{"10  ", 110, "110 "},
-                      RewriteCase{"0,0/1,1", 120, "120 ,0/1,1"},
-                      RewriteCase{" ", 130, "130  "},
-                      RewriteCase{"\t10 X", 140, "140 \t10 X"},
-                      RewriteCase{"-10 X", 150, "150 -10 X"},
-                      // Nothing but the old number: the new number and one blank.
-                      RewriteCase{"10", 160, "160 "},
-                      RewriteCase{"10 ", 170, "170 "},
                       RewriteCase{"10 5", 180, "180 "},
-                      RewriteCase{"1.5 ", 190, "190 "},
-                      RewriteCase{".", 200, "200 "},
                       // The sign position goes, also the minus of a negative counter.
                       RewriteCase{"10 GENERATE 1", -5, "5 GENERATE 1"},
                       RewriteCase{"X", 0.5f, ".5 X"},
                       RewriteCase{"X", -0.5f, ".5 X"},
                       RewriteCase{"X", 10000000.0f, "1E+07 X"}));
+
+// Every line of the table of old numbers loses exactly its old number.
+TEST(RewriteLineNumberLines, LoseTheirOldNumbers) {
+    for (const testing::OldNumberCase& c : testing::oldNumberCases) {
+        PassState state;
+        state.currentLine = TextValue{c.line};
+        state.lineCounter = 7.0f;
+        state.increment = 1.0f;
+        rewrite(state);
+        EXPECT_EQ(state.currentLine.view(), "7 " + std::string(c.line.substr(c.oldNumber))) << "'" << c.line << "'";
+    }
+}
 
 TEST(RewriteLineNumberCounter, SumsInSinglePrecisionAndStalls) {
     PassState state;

@@ -16,13 +16,13 @@
 
 #include "renumber/pass/byte_classes.h"
 #include "renumber/pass/keyword_search.h"
-#include "renumber/pass/word_bytes.h"
+#include "renumber/pass/eight_bytes.h"
 #include "renumber/pass/reminder_words.h"
 
 namespace renumber::line_rules {
 
-/// How far past a line's end the rules read: a window of 64 bytes and the one after it for a
-/// pair, begun before the end, and the 16 bytes of a keyword begun before it.
+/// How far past a line's end the rules read: a window and the byte after it for a pair, begun
+/// before the end, and the 16 bytes of a keyword begun before it.
 inline constexpr std::size_t reach = 80;
 
 /// The places before the `count`th of a window of 64; all of them from 64 on.
@@ -61,8 +61,8 @@ inline constexpr std::size_t reach = 80;
 namespace detail {
 
 // The places of pairs of capitals from `pairs`, of the window at `at`, on, window by window:
-// for the few lines where no keyword begins the first or second word. Out of line, so that the
-// loop over the lines keeps its registers.
+// for the few lines where no keyword begins the first or second field. Out of line, so that
+// the loop over the lines keeps its registers.
 [[gnu::noinline]] inline bool statementKeywordAtPairs(const char* line, std::size_t length, std::size_t at,
                                                        std::uint64_t pairs) {
     for (;;) {
@@ -90,18 +90,19 @@ namespace detail {
         if (keywordBytes == 0) continue;
         const std::uint64_t capitals = byte_classes::capitals(line + at);
         if ((keywordBytes & ~capitals) != 0) return true;  // ";" or "*"
-        // A statement's keyword mostly begins its first or second word, told by the pairs of
+        // A statement's keyword mostly begins its first or second field, told by the pairs of
         // capitals (but for one at the window's last place, which the search after finds).
-        // Both words are looked at together, with no branch on either; a word that is not there
-        // is looked for at the window's last place, which reach allows, and counts for nothing.
+        // Both fields are looked at together, with no branch on either; a field that is not
+        // there is looked for at the window's last place, which reach allows, and counts for
+        // nothing.
         const std::uint64_t pairs = capitals & (capitals >> 1) & inLine;
-        const std::uint64_t words = pairs & ~(pairs << 1);
-        const std::uint64_t laterWords = words & (words - 1);
-        const auto first = static_cast<std::size_t>(std::countr_zero(words | (std::uint64_t{1} << 63)));
-        const auto second = static_cast<std::size_t>(std::countr_zero(laterWords | (std::uint64_t{1} << 63)));
+        const std::uint64_t fields = pairs & ~(pairs << 1);
+        const std::uint64_t laterFields = fields & (fields - 1);
+        const auto first = static_cast<std::size_t>(std::countr_zero(fields | (std::uint64_t{1} << 63)));
+        const auto second = static_cast<std::size_t>(std::countr_zero(laterFields | (std::uint64_t{1} << 63)));
         const bool inFirst = statementKeywordAt(line, length, at + first);
         const bool inSecond = statementKeywordAt(line, length, at + second);
-        if (((words != 0) & inFirst) | ((laterWords != 0) & inSecond)) return true;
+        if (((fields != 0) & inFirst) | ((laterFields != 0) & inSecond)) return true;
         return detail::statementKeywordAtPairs(line, length, at, byte_classes::keywordPlaces(line + at).pairs & inLine);
     }
     return false;
@@ -113,109 +114,128 @@ namespace detail {
 }
 
 // ---- The reminder searches, on a statement line as rewritten: its new number (`numberSize`
-// bytes with the blank after it) and then its rest, which holds every place searched.
+// bytes with the blank after it) and then its rest, which holds every place searched. Each is
+// written over a table of reminder words (reminder_words.h), the program's unless one is named:
+// the classifier marks the candidates of the words' openings, and these confirm them.
 
-inline constexpr std::size_t functionRow = reminderRow("FUNCTION");
+/// Rows of a table, a bit for each.
+using Rows = std::uint64_t;
 
-/// The words found at the places of a statement's rest: a bit for each row whose word stands
-/// there, and where the first of each stands.
+template <const auto& table = reminderWords>
+inline constexpr Rows allRows = table.size() == 64 ? ~Rows{0} : (Rows{1} << table.size()) - 1;
+
+/// The openings of the words of `rows` of `table`, each once.
+template <const auto& table = reminderWords>
+constexpr byte_classes::Openings openingsOf(Rows rows) {
+    byte_classes::Openings openings;
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        if (((rows >> row) & 1u) != 0) openings.add(table[row].word[0], table[row].word[1]);
+    }
+    return openings;
+}
+
+/// The words found at the candidates in a statement's rest: a bit for each row whose word
+/// stands there, and where the first of each stands (set only for the rows found: most lines
+/// have none, and are not kept waiting for the stores).
+template <const auto& table = reminderWords>
 struct WordsFound {
-    unsigned words = 0;
-    std::array<const char*, reminderCount> at{};
+    Rows words = 0;
+    std::array<const char*, table.size()> at;
 };
-
-/// The row of the reminder word that a place may begin, told by its first byte, since no two
-/// words share one; reminderCount for a byte that begins none.
-inline constexpr std::array<std::uint8_t, 256> rowOfFirstByte = [] {
-    std::array<std::uint8_t, 256> rows{};
-    rows.fill(static_cast<std::uint8_t>(reminderCount));
-    for (std::size_t row = 0; row < reminderCount; ++row) {
-        rows[static_cast<unsigned char>(reminderWords[row].word.front())] = static_cast<std::uint8_t>(row);
-    }
-    return rows;
-}();
-
-/// A row's word as one load compares it: its bytes, the mask of those that count, and its
-/// size. The row after the last matches nothing.
-struct WordBytes {
-    std::uint64_t bytes = 1;
-    std::uint64_t mask = 0;
-    std::size_t size = 0;
-};
-inline constexpr std::array<WordBytes, reminderCount + 1> wordBytesOfRow = [] {
-    std::array<WordBytes, reminderCount + 1> rows{};
-    for (std::size_t row = 0; row < reminderCount; ++row) {
-        const std::string_view word = reminderWords[row].word;
-        rows[row] = {bytesOf(word), maskOfBytes(word.size()), word.size()};
-    }
-    return rows;
-}();
 
 namespace detail {
 
-// The rows whose word alone meets the condition, a bit for each.
-inline constexpr unsigned wordAloneRows = [] {
-    unsigned rows = 0;
-    for (std::size_t row = 0; row < reminderCount; ++row) {
-        if (reminderWords[row].followUpFrom == FollowUpFrom::None) rows |= 1u << row;
+// Calls each.template operator()<row>() for every row of the table, each row a constant.
+template <const auto& table, typename Each>
+[[gnu::always_inline]] inline void forEachRow(Each&& each) {
+    [&]<std::size_t... rows>(std::index_sequence<rows...>) {
+        (each.template operator()<rows>(), ...);
+    }(std::make_index_sequence<table.size()>{});
+}
+
+// The rows whose word alone meets the condition.
+template <const auto& table>
+inline constexpr Rows wordAloneRows = [] {
+    Rows rows = 0;
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        if (table[row].followUpFrom == FollowUpFrom::None) rows |= Rows{1} << row;
     }
     return rows;
 }();
 
-// Calls each.template operator()<row>() for every row of the table, each row a constant.
-template <typename Each>
-[[gnu::always_inline]] inline void forEachRow(Each&& each) {
-    [&]<std::size_t... rows>(std::index_sequence<rows...>) {
-        (each.template operator()<rows>(), ...);
-    }(std::make_index_sequence<reminderCount>{});
+// Whether the bytes at `at` after its first eight are those of `text` after its first eight;
+// the room for the whole text has been seen to.
+template <std::size_t size>
+[[gnu::always_inline]] inline bool restStandsAt(const char* at, const char* text) {
+    if constexpr (size <= 8) {
+        return true;
+    } else {
+        return std::memcmp(at + 8, text + 8, size - 8) == 0;
+    }
 }
 
-// Whether `text`, of one or two bytes, begins from `from` to before `end`: within the 64
+// Whether the follow-up text of `row` begins from `from` to before `end`: within the 64
 // places from `from` when `oneWindow` (the text of a short line), sixteen at a time as far as
 // the places go, since what follows a word mostly lies in the first sixteen; otherwise window
-// by window of 64.
-template <bool oneWindow, std::size_t row>
+// by window. The classifier marks where its first byte, or its first two, stand; a longer text
+// is confirmed there.
+template <const auto& table, std::size_t row, bool oneWindow>
 [[gnu::always_inline]] inline bool followUpBetween(const char* from, const char* end) {
-    constexpr std::string_view text = reminderWords[row].followUp;
-    static_assert(text.size() == 1 || text.size() == 2);
+    constexpr std::string_view text = table[row].followUp;
     constexpr unsigned window = oneWindow ? 16 : 64;
     const std::ptrdiff_t places = end - from - static_cast<std::ptrdiff_t>(text.size() - 1);
     const std::ptrdiff_t searched = oneWindow ? std::min<std::ptrdiff_t>(places, 64) : places;
     for (std::ptrdiff_t at = 0; at < searched; at += window) {
-        const std::uint64_t found = text.size() == 1
-                                        ? byte_classes::placesOf<window>(from + at, text[0])
-                                        : byte_classes::pairPlacesOf<window>(from + at, text[0], text[text.size() - 1]);
-        if ((found & placesBefore(static_cast<std::size_t>(places - at))) != 0) return true;
+        std::uint64_t found = text.size() == 1 ? byte_classes::placesOf<window>(from + at, text[0])
+                                               : byte_classes::pairPlacesOf<window>(from + at, text[0], text[1]);
+        found &= placesBefore(static_cast<std::size_t>(places - at));
+        if constexpr (text.size() <= 2) {
+            if (found != 0) return true;
+        } else {
+            for (; found != 0; found &= found - 1) {
+                const char* candidate = from + at + std::countr_zero(found);
+                if (std::memcmp(candidate + 2, text.data() + 2, text.size() - 2) == 0) return true;
+            }
+        }
     }
     return false;
 }
 
 }  // namespace detail
 
-/// Notes the reminder word that stands at `at`, where the classifier saw the first two bytes of
-/// one, before `end`: the first byte tells which it may be, and one compare whether it is. No
-/// branch decides which: what a line holds is anyone's guess. The 8 bytes at `at` may be read.
-[[gnu::always_inline]] inline void noteWordsAt(const char* at, const char* end, WordsFound& found) {
-    const std::uint64_t bytes = wordAt(at);
-    const std::size_t row = rowOfFirstByte[static_cast<unsigned char>(bytes)];
-    const WordBytes& word = wordBytesOfRow[row];
+/// Notes the reminder words that stand at `at`, a candidate before `end`: each row's word is
+/// compared there, with no branch on which of them it may be (what a line holds is anyone's
+/// guess), and the first place of each kept. The 8 bytes at `at` may be read.
+template <const auto& table = reminderWords>
+[[gnu::always_inline]] inline void noteWordsAt(const char* at, const char* end, WordsFound<table>& found) {
+    const std::uint64_t eight = eightBytesAt(at);
     const auto room = static_cast<std::size_t>(end - at);
-    const unsigned first = (found.words >> row & 1u) ^ 1u;
-    const unsigned here = unsigned{room >= word.size} & unsigned{(bytes & word.mask) == word.bytes} & first;
-    // A place that begins no word writes the last row's place back as it was.
-    const std::size_t slot = std::min(row, reminderCount - 1);
-    found.at[slot] = here != 0 ? at : found.at[slot];
-    found.words |= here << row;
+    detail::forEachRow<table>([&]<std::size_t row>() {
+        constexpr std::string_view word = table[row].word;
+        constexpr std::uint64_t bytes = bytesOf(word);
+        constexpr std::uint64_t mask = maskOfBytes(word.size());
+        const bool first = ((found.words >> row) & 1u) == 0;
+        const bool here = (((eight & mask) == bytes) & (room >= word.size()) & first) &&
+                          detail::restStandsAt<word.size()>(at, word.data());
+        // Until the word is found its place counts for nothing, so it is written then whatever
+        // stands here, and kept once the word is found.
+        found.at[row] = first ? at : found.at[row];
+        found.words |= Rows{here} << row;
+    });
 }
 
-/// The words found in a statement's rest, from `rest` to `end`, at the places the classifier
-/// marks, 64 at a time.
-inline WordsFound wordsIn(const char* rest, const char* end) {
-    WordsFound found;
+/// The words found in a statement's rest, from `rest` to `end`, at the candidates the
+/// classifier marks, a window at a time.
+template <const auto& table = reminderWords>
+inline WordsFound<table> wordsIn(const char* rest, const char* end) {
+    static constexpr byte_classes::Openings openings = openingsOf<table>(allRows<table>);
+    WordsFound<table> found;
     for (const char* window = rest; window < end; window += 64) {
-        std::uint64_t starts = byte_classes::classifyWord(byte_classes::Form::Best, window).wordStarts &
-                               placesBefore(static_cast<std::size_t>(end - window));
-        for (; starts != 0; starts &= starts - 1) noteWordsAt(window + std::countr_zero(starts), end, found);
+        std::uint64_t candidates =
+            byte_classes::candidatesOf(window, openings) & placesBefore(static_cast<std::size_t>(end - window));
+        for (; candidates != 0; candidates &= candidates - 1) {
+            noteWordsAt<table>(window + std::countr_zero(candidates), end, found);
+        }
     }
     return found;
 }
@@ -223,44 +243,37 @@ inline WordsFound wordsIn(const char* rest, const char* end) {
 /// The reminders whose condition the statement meets, from the words found in its rest, which
 /// runs from `rest` to `end`: each word with the text that must follow it, searched from the
 /// word or from a position of the rewritten line. `oneWindow`: the rest and what may follow
-/// a position lie in the 64 bytes from where each search starts.
-template <bool oneWindow>
-[[gnu::always_inline]] inline ReminderFlags remindersMet(const WordsFound& found, const char* rest, const char* end,
-                                                         std::size_t numberSize) {
+/// a position lie in the 64 bytes from where each search starts. A bit for each row.
+template <bool oneWindow, const auto& table = reminderWords>
+[[gnu::always_inline]] inline Rows remindersMet(const WordsFound<table>& found, const char* rest, const char* end,
+                                                std::size_t numberSize) {
     // The words that meet their conditions alone, all at once; then a search for each other one.
-    ReminderFlags met{std::bitset<reminderCount>(found.words & detail::wordAloneRows)};
-    detail::forEachRow([&]<std::size_t row>() {
-        constexpr ReminderWord reminder = reminderWords[row];
+    Rows met = found.words & detail::wordAloneRows<table>;
+    detail::forEachRow<table>([&]<std::size_t row>() {
+        constexpr ReminderWord reminder = table[row];
         if constexpr (reminder.followUpFrom != FollowUpFrom::None) {
-            if ((found.words >> row & 1u) == 0) return;
+            if (((found.words >> row) & 1u) == 0) return;
             const char* from = found.at[row];
             if constexpr (reminder.followUpFrom == FollowUpFrom::Position) {
                 // Positions count from 1 on the rewritten line, whose rest starts after the number.
                 from = rest + (reminder.position > numberSize + 1 ? reminder.position - numberSize - 1 : 0);
             }
-            if (detail::followUpBetween<oneWindow, row>(from, end)) met.add(row);
+            if (detail::followUpBetween<table, row, oneWindow>(from, end)) met |= Rows{1} << row;
         }
     });
     return met;
 }
 
-/// A FUNCTION statement switches follower mode on: its data lines follow.
-[[gnu::always_inline]] inline bool startsFollowerMode(const WordsFound& found) {
-    return (found.words >> functionRow & 1u) != 0;
+/// The flags of the rows of `met`.
+inline ReminderFlags flagsOf(Rows met) {
+    return ReminderFlags{std::bitset<reminderCount>(met)};
 }
 
-// The searches look at the rest only: nothing they look for begins with a byte of the number
-// text ("-", digits, ".", "E", "+" and its blank), so nothing begins in it.
-consteval bool numberTextHoldsNoWord() {
-    constexpr std::string_view numberBytes = "0123456789.E+- ";
-    for (const ReminderWord& reminder : reminderWords) {
-        if (numberBytes.find(reminder.word[0]) != std::string_view::npos) return false;
-        if (reminder.followUpFrom == FollowUpFrom::Position && numberBytes.find(reminder.followUp[0]) != std::string_view::npos) {
-            return false;
-        }
-    }
-    return true;
+inline constexpr std::size_t functionRow = reminderRow("FUNCTION");
+
+/// A FUNCTION statement switches follower mode on: its data lines follow.
+[[gnu::always_inline]] inline bool startsFollowerMode(const WordsFound<>& found) {
+    return ((found.words >> functionRow) & 1u) != 0;
 }
-static_assert(numberTextHoldsNoWord());
 
 }  // namespace renumber::line_rules

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "renumber/pass/statement_keywords.h"
+#include "support/old_numbers.h"
+#include "support/plain_pass.h"
+#include "support/reminder_sets.h"
 
 namespace renumber {
 namespace {
@@ -43,25 +46,12 @@ TEST(LineRules, CommentLinesStartWithAMarkOrABlankAndAMark) {
 }
 
 TEST(LineRules, TheOldNumberIsDigitsAndPointsWithSingleBlanksAndOneMore) {
-    const struct {
-        const char* line;
-        std::size_t length;
-    } cases[] = {
-        {"10 GENERATE 5,2", 3}, {"20  QUEUE LINE", 4}, {"30   SEIZE CLERK", 4}, {"GENERATE 5", 0},
-        {"  TERMINATE 1", 0},   {" 10 GENERATE", 0},   {"10.5 ADVANCE 3", 5},   {".5 TEST E", 3},
-        {"10 20 SEIZE", 6},     {"1.2.3 LEAVE", 6},    {"10  ", 4},             {"0,0/1,1", 1},
-        {" ", 0},               {"\t10 X", 0},         {"-10 X", 0},            {"10", 2},
-        {"10 ", 3},             {"10 5", 4},           {"1.5 ", 4},             {".", 1},
-        {"1 2 3 4 5 6 7 8 9 X", 18},
-        // Numbers that go on past the first 16 bytes, where a blank or its digit may fall on
-        // either side of the edge.
-        {"123456789012345678 X", 19}, {"123456789012345 6 X", 18}, {"1234567890123456 7 X", 19},
-        {"1 2 3 4 5 6 7 8  X", 17},   {"12345678901234567890123456789012345  X", 37},
-    };
-    for (const auto& c : cases) {
+    for (const testing::OldNumberCase& c : testing::oldNumberCases) {
         // The line's end byte ends a number that is the whole line, however it goes on after.
         const Placed placed(c.line, "\r\n12");
-        EXPECT_EQ(oldNumberLength(placed.data(), byte_classes::lineStart(placed.data())), c.length) << "'" << c.line << "'";
+        EXPECT_EQ(oldNumberLength(placed.data(), byte_classes::lineStart(placed.data())), c.oldNumber)
+            << "'" << c.line << "'";
+        EXPECT_EQ(testing::plainOldNumberLength(c.line), c.oldNumber) << "'" << c.line << "'";
     }
     // A number that is a whole line of 40 digits, ended by the padding.
     const std::string digits(40, '7');

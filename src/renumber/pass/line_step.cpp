@@ -4,10 +4,9 @@
 #include <source_location>
 #include <utility>
 
-#include "renumber/pass/byte_classes.h"
 #include "renumber/pass/line_number.h"
 #include "renumber/pass/line_rules.h"
-#include "renumber/pass/reminders.h"
+#include "renumber/pass/renumber_line.h"
 #include "services/errors/run_error.h"
 #include "services/files/line_writing.h"
 
@@ -30,36 +29,44 @@ const char* padCurrentLine(PassState& state) {
     return padded.get();
 }
 
+// The line step's part in renumberLine: the current line turned into what is written for it,
+// on its padded copy `bytes`; every reminder searched for.
+struct LineStepRoute {
+    static constexpr bool oneWindow = false;
+    PassState& state;
+    const char* bytes;
+    std::size_t length;
+    line_rules::Rows met = 0;
+
+    void copy(std::size_t from) {
+        if (from == 0) return;
+        // Built in the scratch text, so no line allocates anew.
+        reportedAt(std::source_location::current(),
+                   [&] { state.lineScratch.assign(state.currentLine.view().substr(from)); });
+        std::swap(state.currentLine, state.lineScratch);
+    }
+    // The new number in front of the rest; it stops the run at a line too long or an overflow.
+    std::size_t number(std::size_t rest) {
+        rewriteLineNumber(state, rest);
+        return state.currentLine.size() - (length - rest);
+    }
+    // The rest is searched where it stands in the padded copy of the old line.
+    line_rules::WordsFound<> wordsIn(std::size_t rest) const {
+        return line_rules::wordsIn(bytes + rest, bytes + length);
+    }
+    line_rules::Rows wantedRows() const { return line_rules::allRows<>; }
+    void meets(line_rules::Rows rows) { met = rows; }
+    void copyRest(std::size_t) {}
+};
+
 }  // namespace
 
 bool stepLine(PassState& state, ReminderFlags& met) {
-    TextValue& line = state.currentLine;
-    if (line.empty()) {
-        return false;
-    }
-    const std::size_t length = line.size();
-    const char* bytes = padCurrentLine(state);
-    if (state.followerMode) {
-        if (!line_rules::holdsStatementKeyword(bytes, length)) {
-            // A data line of a FUNCTION: copied without a number, less one leading blank.
-            if (const std::size_t skip = line_rules::dataLineSkip(bytes); skip != 0) {
-                // Built in the scratch text, so no line allocates anew.
-                reportedAt(std::source_location::current(),
-                           [&] { state.lineScratch.assign(line.view().substr(skip)); });
-                std::swap(line, state.lineScratch);
-            }
-            return true;
-        }
-        state.followerMode = false;
-    }
-    const byte_classes::LineStart start = byte_classes::lineStart(bytes);
-    if (line_rules::isCommentLine(start)) {
-        return true;
-    }
-    const std::size_t numberLength = line_rules::oldNumberLength(bytes, start);
-    rewriteLineNumber(state, numberLength);
-    // The rest of the line is searched where it stands in the padded copy of the old line.
-    met = scanReminders(state, bytes + numberLength, bytes + length, line.size() - (length - numberLength));
+    if (state.currentLine.empty()) return false;
+    LineStepRoute route{state, padCurrentLine(state), state.currentLine.size()};
+    renumberLine(route.bytes, route.length, state.followerMode, route);
+    met = line_rules::flagsOf(route.met);
+    state.reminders |= met;
     return true;
 }
 

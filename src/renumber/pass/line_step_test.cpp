@@ -37,6 +37,13 @@ PassState startState() {
 
 using Written = std::vector<std::optional<std::string>>;
 
+TEST(StepLine, NothingIsSetAtTheStart) {
+    const PassState state;
+    EXPECT_EQ(state.reminders, ReminderFlags{});
+    EXPECT_FALSE(state.followerMode);
+    EXPECT_EQ(state.linesWritten, 0u);
+}
+
 TEST(StepLine, CommentLinesAreCopiedAndNotSearched) {
     PassState state = startState();
     const auto written = stepAll({"* uses RMULT", " ;FUNCTION", ";x", " *", "  *", "*"}, state);

@@ -67,19 +67,28 @@ void forEachReminder(const ReminderFlags& flags, Each&& each) {
     }
 }
 
-// The scan marks where a word may begin by its first two bytes, and a place marked is told
-// apart by its first byte alone: no two words may share it, and each has its two.
-consteval bool reminderWordsAreApart() {
-    for (std::size_t row = 0; row < reminderCount; ++row) {
-        const ReminderWord& word = reminderWords[row];
-        if (word.word.size() < 2 || word.word.size() > 8) return false;
-        if ((word.followUpFrom == FollowUpFrom::None) != word.followUp.empty()) return false;
-        for (std::size_t other = row + 1; other < reminderCount; ++other) {
-            if (reminderWords[other].word.front() == word.word.front()) return false;
+/// What the search asks of a table of reminder words, whatever form the classifier takes: at
+/// most 64 rows; words of two bytes or more (the classifier marks their openings) that begin
+/// with no byte of a number text ("-", digits, ".", "E", "+" and its blank), since only the
+/// statement's rest is searched, and hold no line byte, which no line holds; a follow-up text
+/// exactly where the row asks for one, and one searched from a position of the line that
+/// begins with no byte of a number text either. Words may share their first letters, and
+/// words and follow-ups may be of any length.
+template <typename Table>
+consteval bool isReminderTable(const Table& table) {
+    constexpr std::string_view numberBytes = "0123456789.E+- ";
+    constexpr std::string_view lineBytes{"\r\n\0\x1a", 4};
+    if (table.size() > 64) return false;
+    for (const ReminderWord& row : table) {
+        if (row.word.size() < 2 || numberBytes.find(row.word[0]) != std::string_view::npos) return false;
+        if (row.word.find_first_of(lineBytes) != std::string_view::npos) return false;
+        if ((row.followUpFrom == FollowUpFrom::None) != row.followUp.empty()) return false;
+        if (row.followUpFrom == FollowUpFrom::Position && numberBytes.find(row.followUp[0]) != std::string_view::npos) {
+            return false;
         }
     }
     return true;
 }
-static_assert(reminderWordsAreApart());
+static_assert(isReminderTable(reminderWords));
 
 }  // namespace renumber

@@ -1,9 +1,12 @@
 #pragma once
-// Finding the next byte that the line rules treat specially (0, 10, 13 and, on a disk file,
-// 26) in a block: one pass over the bytes, sixteen at a time where the processor allows.
+// The line bytes and the line-end rule, which the line reader and the pass over whole lines
+// both follow, and the search for the next line byte in a block, made over the vector
+// vocabulary for each form and run in the form chosen at start.
 
 #include <array>
 #include <cstddef>
+
+#include "services/files/byte_vectors.h"
 
 namespace renumber {
 
@@ -14,12 +17,23 @@ inline constexpr char lineFeed = 10;
 inline constexpr char endOfFileMark = 26;
 inline constexpr std::array<char, 4> lineBytes{carriageReturn, lineFeed, 0, endOfFileMark};
 
-/// The offset of the first special byte in `block` at or after `from` (at most `size`);
-/// `size` when there is none. 26 counts only `withEndMark`. Reads no byte at or beyond `size`.
+/// The line-end rule: 13 or 10 ends a line, and a 10 right after a line-ending 13 belongs to
+/// that end. (A 0 is dropped from its line, and 26 ends a disk file.)
+constexpr bool endsLine(char byte) {
+    return byte == carriageReturn || byte == lineFeed;
+}
+/// The bytes of the line end that `byte`, which ends a line, begins: 2 for 13 then 10, where
+/// `after` is the byte after it; 1 otherwise.
+constexpr std::size_t lineEndSize(char byte, char after) {
+    return byte == carriageReturn && after == lineFeed ? 2 : 1;
+}
+
+/// The offset of the first line byte in `block` at or after `from` (at most `size`); `size`
+/// when there is none. 26 counts only `withEndMark`. Reads no byte at or beyond `size`.
 std::size_t nextLineByte(const char* block, std::size_t from, std::size_t size, bool withEndMark) noexcept;
-/// The same, a byte at a time through a table: what nextLineByte does where the processor has
-/// no sixteen-byte compares, and for the bytes after the last whole group of sixteen.
-std::size_t nextLineByteByTable(const char* block, std::size_t from, std::size_t size,
-                                bool withEndMark) noexcept;
+
+/// The search of each form, for the tests: `nextLineByte` runs the chosen one.
+using LineByteSearch = std::size_t (*)(const char*, std::size_t, std::size_t, bool) noexcept;
+extern const std::array<LineByteSearch, byte_vectors::formCount> lineByteSearches;
 
 }  // namespace renumber

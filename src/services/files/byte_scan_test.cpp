@@ -1,6 +1,7 @@
 // The scan for line bytes must find the first one from any offset, as reading moves on by
-// runs and by single bytes, whether it lies in a group of sixteen or in the bytes after the
-// last group. The table scan, which other processors use alone, is held to the same.
+// runs and by single bytes, whether it lies in a vector or in the bytes after the last whole
+// one. Every form the processor has is held to the same, the chosen one among them; the line
+// end rule with them.
 
 #include "services/files/byte_scan.h"
 
@@ -8,18 +9,26 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace renumber {
 namespace {
 
-using Scan = std::size_t (*)(const char*, std::size_t, std::size_t, bool) noexcept;
-
 struct NamedScan {
-    const char* name;
-    Scan scan;
+    std::string name;
+    LineByteSearch scan;
 };
 
-const NamedScan scans[] = {{"vector", nextLineByte}, {"table", nextLineByteByTable}};
+// Each form the processor has, and the one the program runs.
+const std::vector<NamedScan> scans = [] {
+    std::vector<NamedScan> all{{"chosen", nextLineByte}};
+    for (const byte_vectors::Form form : byte_vectors::allForms) {
+        if (!byte_vectors::processorHas(form)) continue;
+        all.push_back({"form " + std::to_string(static_cast<int>(form)),
+                       lineByteSearches[static_cast<std::size_t>(form)]});
+    }
+    return all;
+}();
 
 std::size_t slowNextLineByte(const std::string& block, std::size_t from, bool withEndMark) {
     while (from < block.size()) {
@@ -102,6 +111,18 @@ TEST(LineByteScan, AgreesWithAPlainSearchAsReadingMovesOn) {
             }
         }
     }
+}
+
+// 13 10 is one line end, any other 13 or 10 one alone; 0 and 26 end no line.
+TEST(LineEndRule, TellsTheLineEndsAndTheirSizes) {
+    for (int c = 0; c < 256; ++c) {
+        EXPECT_EQ(endsLine(static_cast<char>(c)), c == 13 || c == 10) << c;
+    }
+    EXPECT_EQ(lineEndSize('\r', '\n'), 2u);
+    EXPECT_EQ(lineEndSize('\r', '\r'), 1u);
+    EXPECT_EQ(lineEndSize('\r', 'A'), 1u);
+    EXPECT_EQ(lineEndSize('\n', '\r'), 1u);
+    EXPECT_EQ(lineEndSize('\n', '\n'), 1u);
 }
 
 }  // namespace

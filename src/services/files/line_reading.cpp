@@ -1,5 +1,5 @@
-// Reading lines by the line rules: 13 or 10 ends a line (a 10 right after a line-ending 13
-// belongs to that line end), 0 is dropped, and on a disk file 26 ends the file.
+// Reading lines by the line rules: the line-end rule of byte_scan.h, 0 dropped, and on a disk
+// file 26 ends the file.
 
 #include "services/files/line_reading.h"
 
@@ -142,9 +142,9 @@ void readLineBytes(FileTable& files, OpenFile& file, TextValue& line) {
         }
         const char byte = block[special];
         ++file.position;
-        if (byte == lineFeed) return;
-        if (byte == carriageReturn) {
-            if (peekByte(files, file) == lineFeed) ++file.position;
+        if (endsLine(byte)) {
+            // The byte after a 13 may be the first of the next block.
+            if (byte == carriageReturn && lineEndSize(byte, static_cast<char>(peekByte(files, file))) == 2) ++file.position;
             return;
         }
         // A 0 is dropped, and counted; the mark never gets here, as peekByte stops at it.
@@ -167,13 +167,12 @@ void takeLine(FileTable& files, int fileNumber, TextValue& line) {
     const char* block = file.block.get();
     const std::size_t start = file.position;
     const std::size_t special = nextLineByte(block, start, file.fill, usesEndMark(file));
-    const bool endsInBlock =
-        special < file.fill && (block[special] == lineFeed ||
-                                (block[special] == carriageReturn && special + 1 < file.fill));
+    const bool endsInBlock = special < file.fill && endsLine(block[special]) &&
+                             (block[special] == lineFeed || special + 1 < file.fill);
     if (endsInBlock && special - start <= longestLine) {
         line.assign(std::string_view(block + start, special - start));
-        file.position = special + 1;
-        if (block[special] == carriageReturn && block[special + 1] == lineFeed) ++file.position;
+        const char end = block[special];
+        file.position = special + lineEndSize(end, end == carriageReturn ? block[special + 1] : '\0');
         return;
     }
     if (reachedEnd(files, file)) raiseRunError(ErrorCode::InputPastEndOfFile);

@@ -84,12 +84,10 @@ constexpr std::uint64_t characters(Digits digits, int count) noexcept {
     return (__builtin_bswap64(digits) >> unused) | (zeroCharacters >> unused);
 }
 
-/// The exponent form of seven digits rounded from eight, whose first stands for 10 to the power
-/// `exponent` (-99 to 99), at `out`: the first digit, a point and the others when any but zeros
-/// follow, "E", the exponent's sign and two digits. Gives back its size; the 12 bytes from `out`
-/// may be written.
-inline std::size_t writeExponentForm(Shown rounded, char* out) noexcept {
-    const auto [seven, exponent] = carried(rounded);
+namespace detail {
+
+// The exponent form of seven digits with no carry out of them.
+[[gnu::always_inline]] inline std::size_t writeSevenInExponentForm(Digits seven, int exponent, char* out) noexcept {
     // Trailing zeros go, and the point with them when no digit is left after it. The first
     // digit is never 0: the bit of its place stands in for it, so the count is seen to stop.
     const auto kept = 7u - static_cast<unsigned>(std::countr_zero(seven | Digits{1} << 48)) / 8u;
@@ -99,10 +97,25 @@ inline std::size_t writeExponentForm(Shown rounded, char* out) noexcept {
     std::memcpy(out, &head, sizeof head);
     const std::size_t at = kept > 1 ? 1 + std::size_t{kept} : 1;
     const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-    const std::uint32_t tail = 'E' | (exponent < 0 ? std::uint32_t{'-'} : std::uint32_t{'+'}) << 8 | (('0' + magnitude / 10) << 16) |
-                               (('0' + magnitude % 10) << 24);
+    const std::uint32_t tail = 'E' | (exponent < 0 ? std::uint32_t{'-'} : std::uint32_t{'+'}) << 8 |
+                               (('0' + magnitude / 10) << 16) | (('0' + magnitude % 10) << 24);
     std::memcpy(out + at, &tail, sizeof tail);
     return at + 4;
+}
+
+}  // namespace detail
+
+/// The exponent form of seven digits rounded from eight, whose first stands for 10 to the power
+/// `exponent` (-99 to 99), at `out`: the first digit, a point and the others when any but zeros
+/// follow, "E", the exponent's sign and two digits. Gives back its size; the 12 bytes from `out`
+/// may be written.
+[[gnu::always_inline]] inline std::size_t writeExponentForm(Shown rounded, char* out) noexcept {
+    // Apart, so that the usual one keeps an exponent known when the program is compiled.
+    if ((rounded.seven >> 56) != 0) [[unlikely]] {
+        const Shown carry = carried(rounded);
+        return detail::writeSevenInExponentForm(carry.seven, carry.exponent, out);
+    }
+    return detail::writeSevenInExponentForm(rounded.seven, rounded.exponent, out);
 }
 
 }  // namespace decimal_digits

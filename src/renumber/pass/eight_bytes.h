@@ -1,5 +1,5 @@
 #pragma once
-// Texts of up to 8 bytes as they lie in a 64-bit word, so that a place in a line is compared
+// Texts of up to 8 bytes as they lie in a 64-bit integer, so that a place in a line is compared
 // with one of them by one load and one mask.
 
 #include <algorithm>
@@ -20,13 +20,13 @@ constexpr std::uint64_t bytesOf(std::string_view text, std::size_t from = 0) {
     return bytes;
 }
 
-/// The mask of the first `count` bytes of a word: all of them from 8 on.
+/// The mask of the first `count` bytes of eight: all of them from 8 on.
 constexpr std::uint64_t maskOfBytes(std::size_t count) {
     return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
 }
 
-/// The 8 bytes at `at` as a word, in the same order.
-[[gnu::always_inline]] inline std::uint64_t wordAt(const char* at) {
+/// The 8 bytes at `at`, in the same order.
+[[gnu::always_inline]] inline std::uint64_t eightBytesAt(const char* at) {
     std::uint64_t bytes;
     std::memcpy(&bytes, at, sizeof bytes);
     return bytes;
