@@ -121,7 +121,7 @@ private:
     void openNewModel(FileTable& files, const TextValue&) override {
         stage_ = Stage::OpeningNew;
         if (!modelStream_) return openPathForWriting(files, newModelFile, options_.newSpec);
-        if (const FileHandle handle = duplicateStandardOutput(); handle >= 0) {
+        if (const FileHandle handle = duplicateStandardOutput(); handle != noFileHandle) {
             return openStandardOutputForWriting(files, newModelFile, handle);
         }
         openForWriting(files, newModelFile, TextValue(standardOutputDevice));

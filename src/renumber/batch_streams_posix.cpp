@@ -1,13 +1,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstring>
 #include <vector>
 
 #include "renumber/batch_streams.h"
-#include "services/errors/signals.h"
+#include "services/errors/platform_output.h"
 
 namespace renumber {
 
@@ -35,19 +32,10 @@ public:
 
 private:
     void pass(std::string_view bytes) {
-        while (!bytes.empty() && failure_.text.empty()) {
-            const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size() > SSIZE_MAX ? SSIZE_MAX : bytes.size());
-            if (written < 0 && errno == EINTR) {
-                checkForSignal();
-                continue;
-            }
-            if (written <= 0) {
-                const int error = written < 0 ? errno : ENOSPC;
-                failure_.mediumFull = error == ENOSPC || error == EDQUOT || error == EFBIG;
-                failure_.text = std::strerror(error);
-                return;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
+        if (!failure_.text.empty()) return;
+        if (const int error = writeAll(descriptor_, bytes, OnInterrupt::CheckForSignal).error; error != 0) {
+            failure_.mediumFull = mediumFullError(error);
+            failure_.text = errorText(error);
         }
     }
 

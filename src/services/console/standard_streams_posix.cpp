@@ -14,6 +14,7 @@
 #include <string>
 
 #include "services/console/standard_streams.h"
+#include "services/errors/platform_output.h"
 #include "services/errors/signals.h"
 
 namespace renumber {
@@ -114,21 +115,12 @@ public:
     }
 
     void flush() override {
-        std::size_t sent = 0;
-        while (sent < pending_.size() && !broken_) {
-            const ssize_t n = ::write(output_, pending_.data() + sent, pending_.size() - sent);
-            if (n > 0) {
-                sent += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno == EINTR && pendingSignal() == 0) {
-                continue;
-            } else {
-                // A terminating signal also ends the attempt: a reader that has stopped
-                // reading must not keep the run from ending.
-                if (!(n < 0 && errno == EINTR)) {
-                    broken_ = true;
-                    error_ = n < 0 ? errno : EIO;
-                }
-                break;
+        // A terminating signal also ends the attempt: a reader that has stopped reading must
+        // not keep the run from ending.
+        if (!broken_ && !pending_.empty()) {
+            if (const int error = writeAll(output_, pending_, OnInterrupt::StopForSignal).error; error != 0) {
+                broken_ = true;
+                error_ = error;
             }
         }
         pending_.clear();

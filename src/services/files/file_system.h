@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/errors/platform_output.h"
+
 namespace renumber {
 
 /// The operating system's reasons for refusing a call, as far as the service tells them apart.
@@ -75,12 +77,14 @@ inline FileStatus statusOfFault(FileFault fault) {
     return status;
 }
 
-/// An open file of the seam; only the FileSystem that gave it knows what it means.
-using FileHandle = int;
+/// An open file of the seam (a descriptor on POSIX, a HANDLE on Windows); only the FileSystem
+/// that gave it knows what it means.
+using FileHandle = PlatformHandle;
+inline constexpr FileHandle noFileHandle = noPlatformHandle;
 
 struct OpenResult {
     FileFault fault = FileFault::None;
-    FileHandle handle = -1;
+    FileHandle handle = noFileHandle;
 };
 
 /// Bytes moved by one transfer; `count` may be short of the request when `fault` is None.
@@ -101,7 +105,7 @@ struct NameResult {
 
 struct TemporaryResult {
     FileFault fault = FileFault::None;
-    FileHandle handle = -1;
+    FileHandle handle = noFileHandle;
     std::string name;
 };
 

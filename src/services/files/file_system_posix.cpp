@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "services/errors/platform_output.h"
 #include "services/errors/signals.h"
 #include "services/files/file_system.h"
 
@@ -161,9 +162,9 @@ public:
     }
 
     TransferResult writeBlock(FileHandle handle, const char* bytes, std::size_t count) override {
-        const ssize_t written = ::write(handle, bytes, count > SSIZE_MAX ? SSIZE_MAX : count);
-        if (written < 0) return TransferResult{faultOf(errno), 0};
-        return TransferResult{FileFault::None, static_cast<std::size_t>(written)};
+        const WriteOutcome outcome = writeAll(handle, std::string_view(bytes, count), OnInterrupt::StopForSignal);
+        if (outcome.interrupted) return TransferResult{FileFault::Interrupted, outcome.written};
+        return TransferResult{faultOf(outcome.error), outcome.written};
     }
 
     FileFault close(FileHandle handle) override {

@@ -7,8 +7,8 @@ FileTable::FileTable(FileSystem& fileSystemToUse, ConsoleDevices& devicesToUse)
 
 FileTable::~FileTable() {
     for (auto& file : files) {
-        if (file && file->handle >= 0) fileSystem.close(file->handle);
-        if (file && file->targetHandle >= 0) fileSystem.close(file->targetHandle);
+        if (file && file->handle != noFileHandle) fileSystem.close(file->handle);
+        if (file && file->targetHandle != noFileHandle) fileSystem.close(file->targetHandle);
         if (file && !file->temporaryName.empty()) fileSystem.remove(file->temporaryName);
     }
 }

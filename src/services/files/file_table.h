@@ -47,15 +47,15 @@ struct OpenFile {
     FileTarget target = FileTarget::DiskFile;
     bool printer = false;                // LPT1: to LPT3:, whose full medium is paper run out
     std::string canonicalName;           // empty for a reserved device
-    FileHandle handle = -1;              // -1 when nothing of the seam is held
+    FileHandle handle = noFileHandle;    // when nothing of the seam is held
     bool hasIdentity = false;
     FileIdentity identity;
     bool cutPending = false;             // writing: the old content is still there
     std::string temporaryName;           // writing: where the new model goes until it is complete
     std::string replacedName;            // writing: the name the complete temporary file then
                                          // takes; empty when it is copied into `targetHandle`
-    FileHandle targetHandle = -1;        // writing: the existing file, held open, that the complete
-                                         // model is copied into: written in place, only then
+    FileHandle targetHandle = noFileHandle;  // writing: the existing file, held open, that the
+                                         // complete model is copied into: written in place, only then
     bool createdByRun = false;           // writing: nothing had the name before the open
     bool truncatable = false;            // writing: an ordinary file, whose content can be cut
     bool standardOutput = false;         // writing: a handle on the standard output, never cut

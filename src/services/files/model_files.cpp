@@ -138,10 +138,10 @@ void openStandardOutput(FileTable& files, int fileNumber, FileHandle handle) {
 // replacement then takes the name of the file it replaces.
 void finishFile(FileTable& files, OpenFile& file) {
     const bool writing = file.direction == Direction::Writing;
-    if (writing && file.handle >= 0) passBlock(files, file);
-    if (file.handle >= 0) {
+    if (writing && file.handle != noFileHandle) passBlock(files, file);
+    if (file.handle != noFileHandle) {
         const FileFault fault = files.fileSystem.close(file.handle);
-        file.handle = -1;
+        file.handle = noFileHandle;
         if (writing && fault != FileFault::None) {
             closeAndRaise(files, file, errorForFault(fault, transferSite(file)));
         }

@@ -126,8 +126,8 @@ void forgetFailedCreation(FileTable& files, const std::string& name) {
 void abandonOutput(FileTable& files, OpenFile& file) {
     FileSystem& fileSystem = files.fileSystem;
     for (FileHandle* handle : {&file.handle, &file.targetHandle}) {
-        if (*handle >= 0) fileSystem.close(*handle);
-        *handle = -1;
+        if (*handle != noFileHandle) fileSystem.close(*handle);
+        *handle = noFileHandle;
     }
     if (replacing(file)) {
         fileSystem.remove(file.temporaryName);

@@ -61,7 +61,7 @@ void copyIntoTarget(FileTable& files, OpenFile& file) {
     fileSystem.keepTemporary(file.temporaryName);
     FileFault fault = copyBytes(fileSystem, file.temporaryName, file.targetHandle, file.block.get(), file.blockCapacity);
     const FileFault closed = fileSystem.close(file.targetHandle);
-    file.targetHandle = -1;
+    file.targetHandle = noFileHandle;
     if (fault == FileFault::None) fault = closed;
     if (fault != FileFault::None) {
         RunError error{errorForFault(fault, transferSite(file)), {}, std::move(file.temporaryName)};

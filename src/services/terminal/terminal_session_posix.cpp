@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "services/errors/platform_output.h"
 #include "services/errors/signal_mask_posix.h"
 #include "services/errors/signals.h"
 #include "services/terminal/emergency_restore_posix.h"
@@ -329,27 +330,13 @@ void PosixTerminalSession::stopAgainInBackground() {
 // One write for all that was collected. A failed write loses the output: there is nobody to
 // tell when the screen itself is gone.
 void PosixTerminalSession::sendPending(bool mayEndBySignal) {
-    std::size_t sent = 0;
-    while (sent < pending_.size()) {
-        const ssize_t written = write(screenFd_, pending_.data() + sent, pending_.size() - sent);
-        if (written > 0) {
-            sent += static_cast<std::size_t>(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR) {
-            if (mayEndBySignal && pendingSignal() != 0) {
-                pending_.erase(0, sent);
-                checkForSignal();
-            }
-            continue;
-        }
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd poller{screenFd_, POLLOUT, 0};
-            if (poll(&poller, 1, 1000) > 0) {
-                continue;
-            }
-        }
-        break;
+    const OnInterrupt onInterrupt = mayEndBySignal ? OnInterrupt::StopForSignal : OnInterrupt::Retry;
+    const WriteOutcome outcome = writeAll(screenFd_, pending_, onInterrupt, true);
+    if (outcome.interrupted) {
+        // What was not sent goes out with restore(); while the ending holds signals it goes now.
+        pending_.erase(0, outcome.written);
+        checkForSignal();
+        writeAll(screenFd_, pending_, OnInterrupt::Retry, true);
     }
     pending_.clear();
 }
