@@ -4,10 +4,15 @@ set(RENUMBER_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sour
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+# Linked statically, GoogleTest exports nothing; the visibility it would mark is not Windows'.
+add_compile_definitions(GTEST_API_=)
+# Its CMake files predate the policy that makes them honour the optimisation across files.
+set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)
 add_subdirectory(${RENUMBER_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 foreach(target gtest gtest_main)
-  # Its own code is not held to this project's warnings.
+  # Its own code is not held to this project's warnings, nor optimised across files.
   target_compile_options(${target} PRIVATE -w)
+  set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
 endforeach()
 
 find_program(RENUMBER_WINE wine REQUIRED)

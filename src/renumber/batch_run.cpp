@@ -111,6 +111,10 @@ private:
     }
 
     void openOldModel(FileTable& files, const TextValue&) override {
+        if (options_.oldSpec == standardStreamOperand && standardInputName().empty()) {
+            // A platform without a name for standard input lends its handle.
+            return openStandardInputForReading(files, oldModelFile, duplicateStandardInput());
+        }
         const std::string_view path =
             options_.oldSpec == standardStreamOperand ? standardInputName() : std::string_view(options_.oldSpec);
         openPathForReading(files, oldModelFile, path);

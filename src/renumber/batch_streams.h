@@ -42,13 +42,18 @@ std::unique_ptr<OutputStream> openOutputStream(StandardStream stream);
 /// model through in blocks; -1 when standard output is not open.
 FileHandle duplicateStandardOutput();
 
+/// A handle of this process's own on standard input, for the file service to read the old
+/// model through where standardInputName() is empty; noFileHandle when it is not open.
+FileHandle duplicateStandardInput();
+
 /// Whether standard input is a terminal.
 bool standardInputIsTerminal();
 
 /// Whether standard input is open for reading (not, say, a file opened for writing only).
 bool standardInputIsOpenForReading();
 
-/// The name under which the file service opens standard input as a file.
+/// The name under which the file service opens standard input as a file; empty where the
+/// platform has none (Windows), and duplicateStandardInput() gives its handle instead.
 std::string_view standardInputName();
 
 }  // namespace renumber

@@ -54,6 +54,10 @@ FileHandle duplicateStandardOutput() {
     return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
 }
 
+FileHandle duplicateStandardInput() {
+    return ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+}
+
 bool standardInputIsTerminal() {
     return ::isatty(STDIN_FILENO) == 1;
 }

@@ -46,8 +46,7 @@ struct DialogueEndings {
 int main(int argc, char** argv) {
     using namespace renumber;
     // Arguments are answered before anything else: no file and no terminal state is touched.
-    const CommandLine commandLine =
-        readCommandLine(std::span<const char* const>(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0));
+    const CommandLine commandLine = readCommandLine(programArguments(argc, argv));
     switch (commandLine.request) {
         case CommandLineRequest::Help: return answerOnStandardOutput(usageText());
         case CommandLineRequest::Version: return answerOnStandardOutput(versionText());

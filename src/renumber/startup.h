@@ -3,13 +3,19 @@
 // input and standard output turn out to be.
 
 #include <memory>
+#include <span>
 
 namespace renumber {
 
 struct Console;
 class Display;
+class Keyboard;
 class StandardStreams;
-class TerminalSession;
+
+/// The arguments after the program's name, as the bytes the program reads them as: `argv` as it
+/// is on POSIX; on Windows the UTF-16 command line in WTF-8, so every name the shell passed
+/// comes through unchanged, whatever the code page. Valid while the program runs.
+std::span<const char* const> programArguments(int argc, char** argv);
 
 /// Makes the process safe to run: standard input, output and error that were closed are
 /// opened on /dev/null (so no model file can take their place; standard output for reading
@@ -28,8 +34,9 @@ struct PlatformConsole {
     PlatformConsole& operator=(PlatformConsole&&) noexcept;
     ~PlatformConsole();
 
-    std::unique_ptr<TerminalSession> session;  // when standard input or output is a terminal
-    std::unique_ptr<Display> display;          // the terminal's screen, or one nobody sees
+    std::unique_ptr<Keyboard> keyboard;        // the terminal session or the console window, when
+                                               // standard input or output is one
+    std::unique_ptr<Display> display;          // its screen, or one nobody sees
     std::unique_ptr<StandardStreams> streams;
     std::unique_ptr<Console> console;          // last: it goes first, putting the terminal back
 };

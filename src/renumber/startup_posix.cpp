@@ -11,30 +11,18 @@
 #include "services/terminal/terminal_display.h"
 #include "services/terminal/terminal_kind.h"
 #include "services/terminal/terminal_session.h"
+#include "services/terminal/unseen_display.h"
 
 namespace renumber {
 
 namespace {
 
-// The screen of a run whose standard input and output are both redirected. The console keeps
-// the screen state itself, so a screen that shows nothing is all it needs.
-class UnseenDisplay final : public Display {
-public:
-    int width() const override { return 80; }
-    int height() const override { return 25; }
-    CellPosition cursorAtStart() const override { return {}; }
-    void writeCells(int, int, std::string_view) override {}
-    void scrollUp(int, int) override {}
-    void blankRows(int, int) override {}
-    void showCursor(int, int, CursorShape) override {}
-    void bell() override {}
-    void flush() override {}
-    void restore() override {}
-};
-
 bool inputClosedAtStart = false;
 
 }  // namespace
+std::span<const char* const> programArguments(int argc, char** argv) {
+    return {argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0};
+}
 
 void prepareProcess() {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -53,11 +41,6 @@ bool standardInputWasClosed() {
     return inputClosedAtStart;
 }
 
-PlatformConsole::PlatformConsole() = default;
-PlatformConsole::PlatformConsole(PlatformConsole&&) noexcept = default;
-PlatformConsole& PlatformConsole::operator=(PlatformConsole&&) noexcept = default;
-PlatformConsole::~PlatformConsole() = default;
-
 PlatformConsole openPlatformConsole() {
     const bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
     const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
@@ -65,18 +48,20 @@ PlatformConsole openPlatformConsole() {
     // A terminal that cannot place its cursor is left exactly as it is, in its own line mode.
     const bool lineMode = (inputIsTerminal || outputIsTerminal) && !terminalAddressesCursor(term ? term : "");
     PlatformConsole platform;
+    std::unique_ptr<TerminalSession> session;
     if ((inputIsTerminal || outputIsTerminal) && !lineMode) {
-        platform.session = openTerminalSession(inputIsTerminal, outputIsTerminal);
+        session = openTerminalSession(inputIsTerminal, outputIsTerminal);
     }
     // A terminal that cannot be used counts as none: both sides then go through the streams.
-    const bool real = platform.session != nullptr || lineMode;
-    if (platform.session) {
-        platform.display = std::make_unique<TerminalDisplay>(*platform.session);
+    const bool real = session != nullptr || lineMode;
+    if (session) {
+        platform.display = std::make_unique<TerminalDisplay>(*session);
     } else {
         platform.display = std::make_unique<UnseenDisplay>();
     }
+    platform.keyboard = std::move(session);
     platform.streams = openStandardStreams();
-    ConsoleParts parts{*platform.display, platform.session.get(), *platform.streams};
+    ConsoleParts parts{*platform.display, platform.keyboard.get(), *platform.streams};
     parts.lineMode = lineMode;
     platform.console = makeConsole(parts, real && inputIsTerminal, real && outputIsTerminal);
     return platform;

@@ -2,12 +2,11 @@
 // For the tests of the file service on the real file system: a fresh directory of the test's
 // own, which is the current directory while the test runs, and the bytes of its files.
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -27,9 +26,14 @@ inline void putFileBytes(const std::filesystem::path& file, const std::string& b
 class RealDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "renumber-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        // A name nobody else has: create_directory fails on one that is taken.
+        std::random_device seed;
+        std::mt19937_64 names(seed());
+        for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
+            const auto candidate = std::filesystem::temp_directory_path() / ("renumber-files-" + std::to_string(names()));
+            if (std::filesystem::create_directory(candidate)) dir = candidate;
+        }
+        ASSERT_FALSE(dir.empty());
         previous = std::filesystem::current_path();
         std::filesystem::current_path(dir);
     }

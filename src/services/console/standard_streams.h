@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "services/errors/platform_output.h"
+
 namespace renumber {
 
 class StandardStreams {
@@ -40,7 +42,7 @@ public:
 
 /// Standard input and output of this process (descriptors 0 and 1).
 std::unique_ptr<StandardStreams> openStandardStreams();
-/// The same over any pair of descriptors, which stay open when the streams go.
-std::unique_ptr<StandardStreams> openDescriptorStreams(int inputDescriptor, int outputDescriptor);
+/// The same over any pair of handles (descriptors on POSIX), which stay open when the streams go.
+std::unique_ptr<StandardStreams> openDescriptorStreams(PlatformHandle input, PlatformHandle output);
 
 }  // namespace renumber

@@ -184,8 +184,8 @@ std::unique_ptr<StandardStreams> openStandardStreams() {
     return std::make_unique<DescriptorStreams>(STDIN_FILENO, STDOUT_FILENO);
 }
 
-std::unique_ptr<StandardStreams> openDescriptorStreams(int inputDescriptor, int outputDescriptor) {
-    return std::make_unique<DescriptorStreams>(inputDescriptor, outputDescriptor);
+std::unique_ptr<StandardStreams> openDescriptorStreams(PlatformHandle input, PlatformHandle output) {
+    return std::make_unique<DescriptorStreams>(static_cast<int>(input), static_cast<int>(output));
 }
 
 }  // namespace renumber

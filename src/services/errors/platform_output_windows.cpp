@@ -7,6 +7,9 @@
 
 namespace renumber {
 
+// Not named by every SDK.
+constexpr int diskQuotaExceeded = 1295;
+
 WriteOutcome writeAll(PlatformHandle handle, std::string_view bytes, OnInterrupt, bool) {
     // No signal interrupts a write on Windows: a break comes to a handler thread of its own.
     const HANDLE target = reinterpret_cast<HANDLE>(handle);
@@ -53,7 +56,7 @@ std::string errorText(int error) {
 
 bool mediumFullError(int error) noexcept {
     return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == ERROR_FILE_TOO_LARGE ||
-           error == ERROR_DISK_QUOTA_EXCEEDED;
+           error == diskQuotaExceeded;
 }
 
 }  // namespace renumber

@@ -48,23 +48,31 @@ bool hasWildcard(std::string_view part) noexcept {
     return part.find_first_of("*?") != std::string_view::npos;
 }
 
-// The absolute name as it grows: "" stands for the root, every part is "/" and its bytes.
+// The absolute name as it grows: the root (nothing on POSIX, the drive on Windows), then every
+// part as the separator and its bytes.
 struct NameBuilder {
     std::string name;
-    std::vector<std::size_t> partStarts;  // where the "/" before each part stands
+    char separator = '/';
+    std::size_t rootSize = 0;
+    std::vector<std::size_t> partStarts;  // where the separator before each part stands
     std::size_t inheritedParts = 0;       // leading parts that came from the current directory
 };
 
 void appendPart(NameBuilder& builder, std::string_view part) {
     builder.partStarts.push_back(builder.name.size());
-    builder.name += '/';
+    builder.name += builder.separator;
     builder.name += part;
 }
 
-void startFrom(NameBuilder& builder, std::string_view directory) {
-    std::size_t begin = 0;
+// `directory` is absolute, its root `rootSize` bytes long.
+void startFrom(NameBuilder& builder, std::string_view directory, std::size_t rootSize) {
+    builder.name.assign(directory.substr(0, rootSize));
+    builder.rootSize = rootSize;
+    std::size_t begin = rootSize;
     while (begin < directory.size()) {
-        const std::size_t end = std::min(directory.find('/', begin), directory.size());
+        std::size_t end = begin;
+        // The system's own name has its own separator only: a backslash in a POSIX name is a byte.
+        while (end < directory.size() && directory[end] != builder.separator) ++end;
         if (end > begin) appendPart(builder, directory.substr(begin, end - begin));
         begin = end + 1;
     }
@@ -91,14 +99,33 @@ std::string_view lastPart(const NameBuilder& builder) {
     return std::string_view{builder.name}.substr(builder.partStarts.back() + 1);
 }
 
-std::string currentDirectoryName(FileSystem& fileSystem) {
-    DirectoryResult directory = fileSystem.currentDirectory();
-    // A directory that has been removed, or one the system cannot name from the root,
-    // is treated as the missing drive of a relative name.
-    if (directory.fault != FileFault::None || directory.name.empty() || directory.name[0] != '/') {
+// A directory that has been removed, or one the system cannot name from the root, is treated
+// as the missing drive of a relative name.
+std::string absoluteDirectory(const FileSystem& fileSystem, DirectoryResult directory) {
+    if (directory.fault != FileFault::None || fileSystem.rootLength(directory.name) == std::string_view::npos) {
         raiseRunError(ErrorCode::DeviceUnavailable);
     }
     return std::move(directory.name);
+}
+
+// Where the typed name starts: the current directory of its drive, or the root of that drive.
+void startName(FileSystem& fileSystem, NameBuilder& builder, std::string_view& spec) {
+    const bool drivePrefix = spec.size() >= 2 && spec[1] == ':' && isLetter(spec[0]);
+    // A platform without drives has none that such a prefix could name.
+    if (drivePrefix && !fileSystem.namesHaveDrives()) raiseRunError(ErrorCode::DeviceUnavailable);
+    const std::string directory =
+        drivePrefix ? absoluteDirectory(fileSystem, fileSystem.currentDirectoryOfDrive(upperCase(spec[0])))
+        : !isSeparator(spec[0]) || fileSystem.namesHaveDrives()
+            ? absoluteDirectory(fileSystem, fileSystem.currentDirectory())
+            : std::string{};
+    if (drivePrefix) spec.remove_prefix(2);
+    const std::size_t rootSize = directory.empty() ? 0 : fileSystem.rootLength(directory);
+    if (spec.empty() || !isSeparator(spec[0])) {
+        startFrom(builder, directory, rootSize);
+    } else {
+        builder.name.assign(directory.substr(0, rootSize));
+        builder.rootSize = rootSize;
+    }
 }
 
 }  // namespace
@@ -120,12 +147,9 @@ FileName canonicalFileName(FileSystem& fileSystem, std::string_view spec) {
         return FileName{device, {}};
     }
     if (spec.empty()) raiseRunError(ErrorCode::BadFileNameOrNumber);
-    // This platform has no drives, so a drive prefix names one that is not there.
-    if (spec.size() >= 2 && spec[1] == ':' && isLetter(spec[0])) {
-        raiseRunError(ErrorCode::DeviceUnavailable);
-    }
     NameBuilder builder;
-    if (!isSeparator(spec[0])) startFrom(builder, currentDirectoryName(fileSystem));
+    builder.separator = fileSystem.nameSeparator();
+    startName(fileSystem, builder, spec);
     std::size_t begin = 0;
     while (begin <= spec.size()) {
         std::size_t end = begin;
@@ -138,8 +162,9 @@ FileName canonicalFileName(FileSystem& fileSystem, std::string_view spec) {
         raiseRunError(ErrorCode::BadFileName);
     }
     // A spec that ends in a separator names a directory; the name says so to the system.
-    if (isSeparator(spec.back()) && !builder.name.empty()) builder.name += '/';
-    if (builder.name.empty()) builder.name.push_back('/');
+    const bool onlyTheRoot = builder.name.size() == builder.rootSize;
+    if (!spec.empty() && isSeparator(spec.back()) && !onlyTheRoot) builder.name += builder.separator;
+    if (onlyTheRoot) builder.name += builder.separator;
     // The whole name goes to the system in one call, so it must take the whole name.
     if (builder.name.size() > fileSystem.longestName()) raiseRunError(ErrorCode::BadFileName);
     return FileName{ReservedDevice::None, std::move(builder.name)};

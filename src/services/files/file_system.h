@@ -59,6 +59,7 @@ struct FileOwnership {
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
     std::uint32_t permissions = 0644;  // the bits of 07777
+    std::uint32_t attributes = 0;      // Windows: the file's attributes (hidden, system, ...)
     friend bool operator==(const FileOwnership&, const FileOwnership&) = default;
 };
 
@@ -137,6 +138,27 @@ public:
     virtual DirectoryResult currentDirectory() = 0;
     /// The most bytes a name handed to the system may have.
     virtual std::size_t longestName() = 0;
+
+    /// How absolute names are written: a drive letter before the root or none, and the
+    /// separator put between the parts.
+    virtual bool namesHaveDrives() const { return false; }
+    virtual char nameSeparator() const { return '/'; }
+    /// How many bytes of the absolute name `name` stand before its first part: its root ("" on
+    /// POSIX, "C:" or "\\SERVER\SHARE" on Windows); npos when `name` is not absolute.
+    virtual std::size_t rootLength(std::string_view name) const {
+        return !name.empty() && name[0] == '/' ? 0 : std::string_view::npos;
+    }
+    /// The current directory of `drive` (an upper-case letter), absolute; the fault
+    /// NoSuchDevice when there is no such drive.
+    virtual DirectoryResult currentDirectoryOfDrive(char drive) {
+        static_cast<void>(drive);
+        return DirectoryResult{FileFault::NoSuchDevice, {}};
+    }
+    /// Whether two absolute names are the same name, as the file system compares them.
+    virtual bool sameName(std::string_view first, std::string_view second) const { return first == second; }
+    /// The device file of a printer or serial port ("LPT1", "COM2"); empty when the platform
+    /// has none for it.
+    virtual std::string portPath(std::string_view port) const;
 
     /// Creates a new, empty ordinary file open for writing beside the file `name`: in its
     /// directory, under its name and an ending that says it is unfinished, readable and writable

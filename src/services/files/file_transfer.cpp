@@ -29,7 +29,7 @@ void cutIfPending(FileTable& files, OpenFile& file) {
 bool sameFileIsOpen(const FileTable& files, const std::string& name, const FileStatus& status) {
     for (const auto& open : files.files) {
         if (!open) continue;
-        if (!name.empty() && open->canonicalName == name) return true;
+        if (!name.empty() && files.fileSystem.sameName(open->canonicalName, name)) return true;
         // Devices are not files: the same port may be open both ways.
         if (status.fault == FileFault::None && status.kind != FileKind::CharacterDevice &&
             open->hasIdentity && open->identity == status.identity) {

@@ -59,11 +59,19 @@ std::unique_ptr<OpenFile> newOpenFile(FileTable& files, int fileNumber, Directio
 // "a/b/c" is missing either itself or one of its directories; only the second is a path fault.
 // A name given as a path may be relative: one without a "/" stands in the current directory.
 bool directoryOfNameExists(FileSystem& fileSystem, const std::string& name) {
+    // A path as given may have either separator where the system takes both.
+    const std::string_view separators = fileSystem.nameSeparator() == '/' ? "/" : "/\\";
     std::string_view path = name;
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    const std::size_t slash = path.rfind('/');
-    const std::string directory =
-        slash == std::string_view::npos ? std::string(".") : std::string(path.substr(0, slash == 0 ? 1 : slash));
+    while (path.size() > 1 && separators.find(path.back()) != std::string_view::npos) path.remove_suffix(1);
+    const std::size_t slash = path.find_last_of(separators);
+    const std::size_t root = fileSystem.rootLength(path);
+    const bool drivePrefix = fileSystem.namesHaveDrives() && path.size() >= 2 && path[1] == ':';
+    // The root keeps its separator ("/", "C:\"); "C:" alone is the current directory of C.
+    const std::string directory = slash == std::string_view::npos
+                                      ? std::string(drivePrefix ? path.substr(0, 2) : std::string_view("."))
+                                  : root != std::string_view::npos && slash <= root
+                                      ? std::string(path.substr(0, root + 1))
+                                      : std::string(path.substr(0, slash == 0 ? 1 : slash));
     const FileStatus status = fileSystem.statusOfName(directory);
     return status.fault == FileFault::None && status.kind == FileKind::Directory;
 }
@@ -131,6 +139,21 @@ void openStandardOutput(FileTable& files, int fileNumber, FileHandle handle) {
     file->handle = handle;
     file->cutPending = false;
     file->standardOutput = true;
+    files.files[fileNumber] = std::move(file);
+}
+
+void openStandardInput(FileTable& files, int fileNumber, FileHandle handle) {
+    if (handle == noFileHandle) raiseRunError(ErrorCode::FileNotFound);
+    std::unique_ptr<OpenFile> file;
+    try {
+        if (fileNumber < 1 || fileNumber > maxFileNumber) raiseRunError(ErrorCode::BadFileNameOrNumber);
+        if (files.files[fileNumber]) raiseRunError(ErrorCode::FileAlreadyOpen);
+        file = newOpenFile(files, fileNumber, Direction::Reading);
+    } catch (const RunError&) {
+        files.fileSystem.close(handle);
+        throw;
+    }
+    adoptOpenedHandle(files, *file, handle);
     files.files[fileNumber] = std::move(file);
 }
 
@@ -203,6 +226,10 @@ void openPathForWriting(FileTable& files, int fileNumber, std::string_view path,
 
 void openStandardOutputForWriting(FileTable& files, int fileNumber, FileHandle handle, std::source_location where) {
     reportedAt(where, [&] { openStandardOutput(files, fileNumber, handle); });
+}
+
+void openStandardInputForReading(FileTable& files, int fileNumber, FileHandle handle, std::source_location where) {
+    reportedAt(where, [&] { openStandardInput(files, fileNumber, handle); });
 }
 
 void closeAllFiles(FileTable& files, std::source_location where) {

@@ -36,6 +36,11 @@ void openPathForWriting(FileTable& files, int fileNumber, std::string_view path,
 /// error". The handle is closed whatever fails.
 void openStandardOutputForWriting(FileTable& files, int fileNumber, FileHandle handle,
                                   std::source_location where = std::source_location::current());
+/// Takes `handle`, a handle of its own on the standard input open for reading (noFileHandle
+/// when it is not open: "File not found"), as `fileNumber`, read as a file opened by name is.
+/// The handle is closed whatever fails.
+void openStandardInputForReading(FileTable& files, int fileNumber, FileHandle handle,
+                                 std::source_location where = std::source_location::current());
 /// Closes every open file, passing on pending output: the files are complete, and each new
 /// one takes the place of the file it replaces. A failure closes the file concerned (a
 /// replacement is then removed) and raises; calling again closes the rest.

@@ -30,8 +30,8 @@ TemporaryResult createBeside(FileSystem& fileSystem, const std::string& name) {
     return created;
 }
 
-std::string lastPart(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
+std::string lastPart(const FileSystem& fileSystem, const std::string& name) {
+    const std::size_t slash = name.find_last_of(fileSystem.nameSeparator() == '/' ? "/" : "/\\:");
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
@@ -43,9 +43,10 @@ TemporaryResult temporaryForCopy(FileSystem& fileSystem, const std::string& name
         if (beside.fault == FileFault::None) return beside;
     }
     DirectoryResult directory = fileSystem.temporaryDirectory();
-    if (directory.fault != FileFault::None) return TemporaryResult{directory.fault, -1, {}};
-    if (directory.name.empty() || directory.name.back() != '/') directory.name += '/';
-    return createBeside(fileSystem, directory.name + lastPart(name));
+    if (directory.fault != FileFault::None) return TemporaryResult{directory.fault, noFileHandle, {}};
+    const char separator = fileSystem.nameSeparator();
+    if (directory.name.empty() || directory.name.back() != separator) directory.name += separator;
+    return createBeside(fileSystem, directory.name + lastPart(fileSystem, name));
 }
 
 void writeToTemporary(OpenFile& file, TemporaryResult& temporary, std::string replacedName) {

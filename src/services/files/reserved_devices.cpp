@@ -35,15 +35,24 @@ void openDeviceFile(FileTable& files, OpenFile& file, const std::string& path) {
 
 }  // namespace
 
-std::string reservedDevicePath(ReservedDevice device) {
+std::string_view reservedPortName(ReservedDevice device) {
     switch (device) {
-    case ReservedDevice::Printer1: return "/dev/lp0";
-    case ReservedDevice::Printer2: return "/dev/lp1";
-    case ReservedDevice::Printer3: return "/dev/lp2";
-    case ReservedDevice::Serial1: return "/dev/ttyS0";
-    case ReservedDevice::Serial2: return "/dev/ttyS1";
+    case ReservedDevice::Printer1: return "LPT1";
+    case ReservedDevice::Printer2: return "LPT2";
+    case ReservedDevice::Printer3: return "LPT3";
+    case ReservedDevice::Serial1: return "COM1";
+    case ReservedDevice::Serial2: return "COM2";
     default: return {};
     }
+}
+
+std::string FileSystem::portPath(std::string_view port) const {
+    // The first of each kind is number 0 here.
+    if (port.size() != 4 || port[3] < '1' || port[3] > '9') return {};
+    const std::string number(1, static_cast<char>(port[3] - 1));
+    if (port.starts_with("LPT")) return "/dev/lp" + number;
+    if (port.starts_with("COM")) return "/dev/ttyS" + number;
+    return {};
 }
 
 void checkReservedDeviceDirection(ReservedDevice device, Direction direction) {
@@ -60,7 +69,7 @@ void openReservedDevice(FileTable& files, OpenFile& file, ReservedDevice device)
     case ReservedDevice::StandardOutput: file.target = FileTarget::StandardOutput; return;
     default:
         file.printer = isPrinter(device);
-        openDeviceFile(files, file, reservedDevicePath(device));
+        openDeviceFile(files, file, files.fileSystem.portPath(reservedPortName(device)));
         return;
     }
 }

@@ -1,16 +1,16 @@
 #pragma once
 // What each reserved device name does in each direction.
 
-#include <string>
+#include <string_view>
 
 #include "services/files/file_spec.h"
 #include "services/files/file_table.h"
 
 namespace renumber {
 
-/// Device file of a device served through the file system ("/dev/lp0" for LPT1:);
-/// empty for the ones served otherwise.
-std::string reservedDevicePath(ReservedDevice device);
+/// The port a device served through the file system is ("LPT1" for LPT1:), whose device file
+/// FileSystem::portPath names; empty for the ones served otherwise.
+std::string_view reservedPortName(ReservedDevice device);
 
 /// Raises "Bad file mode" when `device` does not work in `direction`, and "Device
 /// unavailable" for PIPE:.

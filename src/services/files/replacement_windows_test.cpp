@@ -1,0 +1,109 @@
+// Replacing an existing new model file on Windows' own file system: the file beside it takes
+// its name only when complete (ReplaceFileW or MoveFileExW), the attributes stay, a stopped run
+// leaves it as it was, and a file with more names is written in place.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "services/errors/run_error.h"
+#include "services/files/file_system.h"
+#include "services/files/file_table.h"
+#include "services/files/line_writing.h"
+#include "services/files/model_files.h"
+#include "support/real_directory.h"
+#include "support/recording_devices.h"
+
+namespace renumber::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int newFile = 2;
+const std::string precious = "* precious\r\n10 GENERATE 5\r\n";
+
+std::set<std::string> entriesOf(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+DWORD attributesOf(const fs::path& file) {
+    return ::GetFileAttributesW(file.wstring().c_str());
+}
+
+class WindowsReplacement : public RealDirectoryTest {
+protected:
+    std::string openAndWrite(const std::string& spec) {
+        openForWriting(files, newFile, TextValue{spec});
+        std::string written;
+        const std::string line = "10 STATEMENT " + std::string(100, '-');
+        while (written.size() < 2 * diskBlockSize + 1000) {
+            writeLine(files, newFile, TextValue{line});
+            written += line + "\r\n";
+        }
+        return written;
+    }
+
+    RecordingDevices devices;
+    FileTable files{platformFileSystem(), devices};
+};
+
+TEST_F(WindowsReplacement, CompleteRunReplacesTheFileAndKeepsItsAttributes) {
+    putFileBytes(dir / "NEW.GPS", precious);
+    ASSERT_TRUE(::SetFileAttributesW((dir / "NEW.GPS").wstring().c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    const std::string written = openAndWrite("new.gps");
+    EXPECT_EQ(fileBytes(dir / "NEW.GPS"), precious);  // still whole while the run goes on
+    EXPECT_EQ(entriesOf(dir).size(), 2u);              // and the new one beside it
+    closeAllFiles(files);
+    EXPECT_EQ(fileBytes(dir / "NEW.GPS"), written);
+    EXPECT_EQ(entriesOf(dir), std::set<std::string>{"NEW.GPS"});  // the name as it was
+    EXPECT_EQ(attributesOf(dir / "NEW.GPS") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+}
+
+TEST_F(WindowsReplacement, StoppedRunKeepsTheFileByteForByte) {
+    putFileBytes(dir / "NEW.GPS", precious);
+    openAndWrite("NEW.GPS");
+    abandonAllFiles(files);
+    EXPECT_EQ(fileBytes(dir / "NEW.GPS"), precious);
+    EXPECT_EQ(entriesOf(dir), std::set<std::string>{"NEW.GPS"});
+}
+
+TEST_F(WindowsReplacement, AFileWithMoreNamesIsWrittenInPlace) {
+    putFileBytes(dir / "NEW.GPS", precious);
+    ASSERT_TRUE(::CreateHardLinkW((dir / "OTHER.GPS").wstring().c_str(), (dir / "NEW.GPS").wstring().c_str(), nullptr));
+    openForWriting(files, newFile, TextValue{"NEW.GPS"});
+    writeLine(files, newFile, TextValue{"10 A"});
+    EXPECT_EQ(entriesOf(dir), (std::set<std::string>{"NEW.GPS", "OTHER.GPS"}));  // no file beside it
+    closeAllFiles(files);
+    EXPECT_EQ(fileBytes(dir / "NEW.GPS"), "10 A\r\n");
+    EXPECT_EQ(fileBytes(dir / "OTHER.GPS"), "10 A\r\n");
+}
+
+TEST_F(WindowsReplacement, ATargetHeldWithoutDeleteSharingKeepsItsContent) {
+    putFileBytes(dir / "NEW.GPS", precious);
+    openAndWrite("NEW.GPS");
+    // Another program opens it now, sharing reading and writing but not its removal.
+    const HANDLE held = ::CreateFileW((dir / "NEW.GPS").wstring().c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ErrorCode code{};
+    try {
+        closeAllFiles(files);
+    } catch (const RunError& error) {
+        code = error.code;
+    }
+    ::CloseHandle(held);
+    EXPECT_EQ(code, ErrorCode::PermissionDenied);
+    EXPECT_EQ(fileBytes(dir / "NEW.GPS"), precious);
+    EXPECT_EQ(entriesOf(dir), std::set<std::string>{"NEW.GPS"});
+}
+
+}  // namespace
+}  // namespace renumber::testing
