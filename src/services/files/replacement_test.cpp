@@ -8,9 +8,11 @@
 
 #include "services/files/replacement.h"
 
-#include <signal.h>
+#include <csignal>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -338,8 +340,9 @@ TEST(Replacement, InterruptedCallsOfTheCopyAreMadeAgain) {
     EXPECT_EQ(run.fs.namesIn("/work"), (std::vector<std::string>{"NEW.GPS", "OTHER.GPS"}));
 }
 
+#ifndef _WIN32
 // A signal that comes in the middle of the copy waits for its end: the file is never left half
-// copied by a stop. In a child, as the signal stays recorded in the process.
+// copied by a stop. In a child, as the signal stays recorded in the process (POSIX only: fork).
 TEST(Replacement, SignalDuringTheCopyWaitsForItsEnd) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -371,6 +374,7 @@ TEST(Replacement, SignalDuringTheCopyWaitsForItsEnd) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#endif
 
 // ---- One fault at each call of the seam in turn ----
 

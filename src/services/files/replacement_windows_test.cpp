@@ -74,15 +74,24 @@ TEST_F(WindowsReplacement, StoppedRunKeepsTheFileByteForByte) {
     EXPECT_EQ(entriesOf(dir), std::set<std::string>{"NEW.GPS"});
 }
 
-TEST_F(WindowsReplacement, AFileWithMoreNamesIsWrittenInPlace) {
+TEST_F(WindowsReplacement, AFileWithMoreNamesGetsTheCompleteModelUnderBoth) {
     putFileBytes(dir / "NEW.GPS", precious);
     ASSERT_TRUE(::CreateHardLinkW((dir / "OTHER.GPS").wstring().c_str(), (dir / "NEW.GPS").wstring().c_str(), nullptr));
-    openForWriting(files, newFile, TextValue{"NEW.GPS"});
-    writeLine(files, newFile, TextValue{"10 A"});
-    EXPECT_EQ(entriesOf(dir), (std::set<std::string>{"NEW.GPS", "OTHER.GPS"}));  // no file beside it
+    const std::string written = openAndWrite("NEW.GPS");
+    EXPECT_EQ(fileBytes(dir / "OTHER.GPS"), precious);  // whole while the run goes on
     closeAllFiles(files);
-    EXPECT_EQ(fileBytes(dir / "NEW.GPS"), "10 A\r\n");
-    EXPECT_EQ(fileBytes(dir / "OTHER.GPS"), "10 A\r\n");
+    EXPECT_EQ(fileBytes(dir / "NEW.GPS"), written);
+    EXPECT_EQ(fileBytes(dir / "OTHER.GPS"), written);  // still one file of two names
+    EXPECT_EQ(entriesOf(dir), (std::set<std::string>{"NEW.GPS", "OTHER.GPS"}));
+}
+
+TEST_F(WindowsReplacement, AStoppedRunLeavesAFileWithMoreNamesAsItWas) {
+    putFileBytes(dir / "NEW.GPS", precious);
+    ASSERT_TRUE(::CreateHardLinkW((dir / "OTHER.GPS").wstring().c_str(), (dir / "NEW.GPS").wstring().c_str(), nullptr));
+    openAndWrite("NEW.GPS");
+    abandonAllFiles(files);
+    EXPECT_EQ(fileBytes(dir / "NEW.GPS"), precious);
+    EXPECT_EQ(entriesOf(dir), (std::set<std::string>{"NEW.GPS", "OTHER.GPS"}));
 }
 
 TEST_F(WindowsReplacement, ATargetHeldWithoutDeleteSharingKeepsItsContent) {
