@@ -33,9 +33,17 @@ namespace avx2 = sse2;
 const std::array<LineByteSearch, byte_vectors::formCount> lineByteSearches{scalar::nextLineByte, sse2::nextLineByte,
                                                                            avx2::nextLineByte};
 
+const std::array<LineEndCount, byte_vectors::formCount> lineEndCounts{scalar::lineEndsIn, sse2::lineEndsIn,
+                                                                       avx2::lineEndsIn};
+
 std::size_t nextLineByte(const char* block, std::size_t from, std::size_t size, bool withEndMark) noexcept {
     static const LineByteSearch chosen = byte_vectors::chosenEntry(lineByteSearches);
     return chosen(block, from, size, withEndMark);
+}
+
+std::uint64_t lineEndsIn(const char* bytes, std::size_t size, bool& afterCarriageReturn) noexcept {
+    static const LineEndCount chosen = byte_vectors::chosenEntry(lineEndCounts);
+    return chosen(bytes, size, afterCarriageReturn);
 }
 
 }  // namespace renumber

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "services/files/byte_vectors.h"
 
@@ -27,13 +28,25 @@ constexpr bool endsLine(char byte) {
 constexpr std::size_t lineEndSize(char byte, char after) {
     return byte == carriageReturn && after == lineFeed ? 2 : 1;
 }
+/// Whether `byte` begins a line end, the byte before it a 13 when `afterCarriageReturn`: a 13
+/// or a 10, but not the 10 of a 13 10.
+constexpr bool beginsLineEnd(char byte, bool afterCarriageReturn) {
+    return endsLine(byte) && !(afterCarriageReturn && lineEndSize(carriageReturn, byte) == 2);
+}
 
 /// The offset of the first line byte in `block` at or after `from` (at most `size`); `size`
 /// when there is none. 26 counts only `withEndMark`. Reads no byte at or beyond `size`.
 std::size_t nextLineByte(const char* block, std::size_t from, std::size_t size, bool withEndMark) noexcept;
 
-/// The search of each form, for the tests: `nextLineByte` runs the chosen one.
+/// The line ends that begin in the `size` bytes at `bytes`, by the line-end rule: each 13, and
+/// each 10 that is not the second byte of a 13 10. `afterCarriageReturn` says whether the byte
+/// before them was a 13, and is left saying it of the last one.
+std::uint64_t lineEndsIn(const char* bytes, std::size_t size, bool& afterCarriageReturn) noexcept;
+
+/// The search and the count of each form, for the tests: the functions above run the chosen one.
 using LineByteSearch = std::size_t (*)(const char*, std::size_t, std::size_t, bool) noexcept;
 extern const std::array<LineByteSearch, byte_vectors::formCount> lineByteSearches;
+using LineEndCount = std::uint64_t (*)(const char*, std::size_t, bool&) noexcept;
+extern const std::array<LineEndCount, byte_vectors::formCount> lineEndCounts;
 
 }  // namespace renumber

@@ -21,3 +21,27 @@ inline std::size_t nextLineByte(const char* block, std::size_t from, std::size_t
     return size;
 }
 
+
+/// The line ends that begin in the `size` bytes at `bytes` (see byte_scan.h).
+inline std::uint64_t lineEndsIn(const char* bytes, std::size_t size, bool& afterCarriageReturn) noexcept {
+    std::uint64_t ends = 0;
+    std::size_t at = 0;
+    if (size > V::width) {
+        // The first byte alone, so that every vector after it has the byte before it at hand.
+        ends += beginsLineEnd(bytes[0], afterCarriageReturn);
+        at = 1;
+        const typename V::Vector none = V::none();
+        for (; size - at >= V::width; at += V::width) {
+            const typename V::Vector here = V::load(bytes + at);
+            const typename V::Vector notAfterReturn = V::equal(V::equal(V::load(bytes + at - 1), carriageReturn), none);
+            ends += static_cast<std::uint64_t>(std::popcount(V::maskOf(
+                V::either(V::equal(here, carriageReturn), V::both(V::equal(here, lineFeed), notAfterReturn)))));
+        }
+        afterCarriageReturn = bytes[at - 1] == carriageReturn;
+    }
+    for (; at < size; ++at) {
+        ends += beginsLineEnd(bytes[at], afterCarriageReturn);
+        afterCarriageReturn = bytes[at] == carriageReturn;
+    }
+    return ends;
+}

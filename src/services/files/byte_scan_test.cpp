@@ -125,5 +125,34 @@ TEST(LineEndRule, TellsTheLineEndsAndTheirSizes) {
     EXPECT_EQ(lineEndSize('\n', '\n'), 1u);
 }
 
+// The count of line ends in every form the processor has, against the rule byte by byte, on
+// stretches cut anywhere, the byte before each told by the one before it.
+TEST(LineEndRule, IsCountedTheSameInEveryForm) {
+    std::mt19937 random(9);
+    const std::string alphabet = std::string("ab\r\n\r\n\x1a", 7) + '\0';
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes(1 + random() % 300, 'x');
+        for (char& c : bytes) {
+            if (random() % 3 == 0) c = alphabet[random() % alphabet.size()];
+        }
+        const std::size_t cut = random() % bytes.size();
+        std::uint64_t expected = 0;
+        bool after = false;
+        for (const char c : bytes) {
+            expected += c == '\r' || (c == '\n' && !after);
+            after = c == '\r';
+        }
+        for (const byte_vectors::Form form : byte_vectors::allForms) {
+            if (!byte_vectors::processorHas(form)) continue;
+            const LineEndCount count = lineEndCounts[static_cast<std::size_t>(form)];
+            bool afterReturn = false;
+            const std::uint64_t first = count(bytes.data(), cut, afterReturn);
+            const std::uint64_t second = count(bytes.data() + cut, bytes.size() - cut, afterReturn);
+            ASSERT_EQ(first + second, expected) << "form " << static_cast<int>(form) << " round " << round;
+            ASSERT_EQ(afterReturn, bytes.back() == '\r');
+        }
+    }
+}
+
 }  // namespace
 }  // namespace renumber
