@@ -1,6 +1,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,10 @@ bool isConsole(DWORD stream) {
 }  // namespace
 
 std::span<const char* const> programArguments(int, char**) {
+    // The first thing the program does: from here on the C streams, which --help and the
+    // refusals of arguments use, write their bytes as they are, with no CR put before an LF.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
     static std::vector<std::string> arguments;
     static std::vector<const char*> pointers;
     int count = 0;

@@ -141,43 +141,64 @@ std::string withoutLongForm(std::wstring wide) {
     return programName(wide);
 }
 
-FileKind kindOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION* information) {
-    switch (::GetFileType(handle)) {
-    case FILE_TYPE_CHAR: return FileKind::CharacterDevice;
-    case FILE_TYPE_DISK:
-        if (information != nullptr && (information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return FileKind::Directory;
-        }
-        return FileKind::Regular;
-    default: return FileKind::Other;
-    }
-}
-
+// What an open file is. The file's identity comes from FileIdInfo where the system has it (Wine
+// gives it for the standard handles too, which GetFileInformationByHandle refuses there), else
+// from the volume serial number and file index; one run takes every identity the same way.
 FileStatus statusOfOpen(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    const bool disk = ::GetFileType(handle) == FILE_TYPE_DISK;
-    if (disk && !::GetFileInformationByHandle(handle, &information)) return statusOfFault(lastFault());
     FileStatus status;
-    status.kind = kindOf(handle, disk ? &information : nullptr);
-    if (disk) {
-        // The volume's serial number and the file's index name the file however it is named.
+    const DWORD type = ::GetFileType(handle);
+    if (type != FILE_TYPE_DISK) {
+        status.kind = type == FILE_TYPE_CHAR ? FileKind::CharacterDevice : FileKind::Other;
+        return status;
+    }
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+        !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+        return statusOfFault(lastFault());
+    }
+    status.kind = standard.Directory ? FileKind::Directory : FileKind::Regular;
+    status.linkCount = standard.NumberOfLinks;
+    status.ownership.permissions = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0644;
+    status.ownership.attributes = basic.FileAttributes;
+    FILE_ID_INFO id{};
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        std::memcpy(&low, id.FileId.Identifier, sizeof low);
+        std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+        status.identity = FileIdentity{id.VolumeSerialNumber, low ^ (high * 0x9E3779B97F4A7C15u)};
+    } else if (::GetFileInformationByHandle(handle, &information)) {
         status.identity = FileIdentity{information.dwVolumeSerialNumber,
                                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
                                            information.nFileIndexLow};
-        status.linkCount = information.nNumberOfLinks;
-        status.ownership.permissions = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0644;
-        status.ownership.attributes = information.dwFileAttributes;
+    } else {
+        return statusOfFault(lastFault());
     }
     return status;
+}
+
+// A name on a drive that does not exist: Windows says only that the path was not found.
+FileFault faultForName(std::wstring_view name, DWORD error) {
+    if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_DRIVE) {
+        if (name.starts_with(L"\\\\?\\")) name.remove_prefix(4);
+        if (name.size() >= 2 && name[1] == L':') {
+            const wchar_t root[] = {name[0], L':', L'\\', L'\0'};
+            if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return FileFault::NoSuchDevice;
+        }
+    }
+    return faultOf(error);
 }
 
 constexpr DWORD shareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 OpenResult openWith(const std::string& name, DWORD access, DWORD disposition) {
     // No sharing restriction is asked of other programs, and none of them is waited for.
-    const HANDLE handle = ::CreateFileW(systemName(name).c_str(), access, shareEverything, nullptr, disposition,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return OpenResult{lastFault(), noFileHandle};
+    const std::wstring wide = systemName(name);
+    const HANDLE handle =
+        ::CreateFileW(wide.c_str(), access, shareEverything, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return OpenResult{faultForName(wide, ::GetLastError()), noFileHandle};
     return OpenResult{FileFault::None, seamHandle(handle)};
 }
 
@@ -238,10 +259,10 @@ public:
     OpenResult openOrCreate(const std::string& name) override {
         OpenResult opened = openWith(name, GENERIC_WRITE, OPEN_ALWAYS);
         // Windows refuses to write a read-only file; Wine run by root does not, so it is told here.
-        BY_HANDLE_FILE_INFORMATION information{};
+        FILE_BASIC_INFO basic{};
         if (opened.fault == FileFault::None && ::GetFileType(nativeHandle(opened.handle)) == FILE_TYPE_DISK &&
-            ::GetFileInformationByHandle(nativeHandle(opened.handle), &information) &&
-            (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            ::GetFileInformationByHandleEx(nativeHandle(opened.handle), FileBasicInfo, &basic, sizeof basic) &&
+            (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
             ::CloseHandle(nativeHandle(opened.handle));
             return OpenResult{FileFault::AccessDenied, noFileHandle};
         }
@@ -290,9 +311,10 @@ public:
 
     FileStatus statusOfName(const std::string& name) override {
         // Opened for no access at all, so no other program's sharing refuses the look.
-        const HANDLE handle = ::CreateFileW(systemName(name).c_str(), 0, shareEverything, nullptr, OPEN_EXISTING,
-                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) return statusOfFault(lastFault());
+        const std::wstring wide = systemName(name);
+        const HANDLE handle =
+            ::CreateFileW(wide.c_str(), 0, shareEverything, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return statusOfFault(faultForName(wide, ::GetLastError()));
         const FileStatus status = statusOfOpen(handle);
         ::CloseHandle(handle);
         return status;

@@ -154,6 +154,8 @@ void openStandardInput(FileTable& files, int fileNumber, FileHandle handle) {
         throw;
     }
     adoptOpenedHandle(files, *file, handle);
+    // It has no name to be read again by, so a failure's line is counted as it goes.
+    file->countsLineEnds = true;
     files.files[fileNumber] = std::move(file);
 }
 
