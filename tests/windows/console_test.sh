@@ -34,6 +34,11 @@ check() {
 session=0
 screen() { tmux -L "$socket" capture-pane -p -t "run$session"; }
 row() { screen | sed -n "$1p"; }
+# Waits until row N shows TEXT exactly; false after 5 s.
+row_is() {
+  for _ in $(seq 100); do [ "$(row "$1")" = "$2" ] && return 0; sleep 0.05; done
+  return 1
+}
 keys() { tmux -L "$socket" send-keys -t "run$session" "$@"; }
 bytes() { tmux -L "$socket" send-keys -t "run$session" -H "$@"; }
 # Waits until the screen shows `text` (a grep pattern); false after 10 s.
@@ -63,40 +68,40 @@ not_ended() { ! grep -q "^exit" probe.log; }
 
 # ---- A whole run with the editing keys ----
 start
-check "the first prompt on row 3, after two empty lines" [ "$(row 3)" = "ENTER OLD FILE SPEC:" ]
+check "the first prompt on row 3, after two empty lines" row_is 3 "ENTER OLD FILE SPEC:"
 keys "BARBER.GPX"; settle; keys BSpace; settle; keys "S"; settle
-check "Backspace" [ "$(row 3)" = "ENTER OLD FILE SPEC: BARBER.GPS" ]
+check "Backspace" row_is 3 "ENTER OLD FILE SPEC: BARBER.GPS"
 keys Enter
 check "the second prompt" shows "^ENTER NEW FILE SPEC:"
 keys "XNEW.GP"; settle; bytes 1b 5b 48; settle; keys DC; settle   # Home (ESC [ H), Del
 bytes 1b 5b 46; settle; keys "S"; settle                          # End (ESC [ F)
-check "Home, Del and End" [ "$(row 4)" = "ENTER NEW FILE SPEC: NEW.GPS" ]
+check "Home, Del and End" row_is 4 "ENTER NEW FILE SPEC: NEW.GPS"
 keys Enter
 check "the third prompt" shows "^STARTING LINE NUMBER:"
 keys "abc def"; settle; keys C-Left; settle; keys C-End; settle
-check "Ctrl+Left and Ctrl+End" [ "$(row 5)" = "STARTING LINE NUMBER: abc" ]
+check "Ctrl+Left and Ctrl+End" row_is 5 "STARTING LINE NUMBER: abc"
 keys C-Right; settle; keys Tab; settle; keys "|"; settle
-check "Ctrl+Right to the end, Tab to the next stop of 8" [ "$(row 5)" = "STARTING LINE NUMBER: abc     |" ]
+check "Ctrl+Right to the end, Tab to the next stop of 8" row_is 5 "STARTING LINE NUMBER: abc     |"
 keys Escape; sleep 0.5   # alone: Wine takes Esc with a key at once after it for Alt
-check "Esc clears the answer" [ "$(row 5)" = "STARTING LINE NUMBER:" ]
+check "Esc clears the answer" row_is 5 "STARTING LINE NUMBER:"
 keys "0"; settle; keys Left; settle; keys IC; settle; keys "1"; settle
-check "Ins makes typing insert" [ "$(row 5)" = "STARTING LINE NUMBER: 10" ]
+check "Ins makes typing insert" row_is 5 "STARTING LINE NUMBER: 10"
 check "insert mode shows a half-height block" cursor_logged "shown 50"
 check "overwrite mode shows a low underline" cursor_logged "shown 12"
 keys C-t; settle
-check "Ctrl+T shows the key labels on row 25" [ "$(row 25)" = "1       2       3       4       5       6       7       8       9       10" ]
+check "Ctrl+T shows the key labels on row 25" row_is 25 "1       2       3       4       5       6       7       8       9       10"
 keys C-t; settle
-check "a second Ctrl+T blanks row 25" [ -z "$(row 25)" ]
+check "a second Ctrl+T blanks row 25" row_is 25 ""
 keys Enter
 check "the fourth prompt" shows "^LINE NUMBER INCREMENT:"
 keys "12x" Enter
 check "a refused number: Redo from start" shows "^Redo from start"
-check "and the prompt again, three rows further down" [ "$(row 9)" = "LINE NUMBER INCREMENT:" ]
+check "and the prompt again, three rows further down" row_is 9 "LINE NUMBER INCREMENT:"
 keys "1E39" Enter
 check "Overflow" shows "^Overflow"
 keys "10" Enter
 check "the reminders screen" shows "^Done. Press <Enter>."
-check "the progress line at row 5, column 20" [ "$(row 5)" = "                   Renumbering the Line Numbers..." ]
+check "the progress line at row 5, column 20" row_is 5 "                   Renumbering the Line Numbers..."
 check "the reminders" [ "$(screen | sed -n '8,12p')" = "$(printf 'Reminders:\n\nRandom FUNCTION detected. See Instructions.\nSee Instructions for Fractional Mode TRANSFERs.\nPlease Set the ZELTRAN Compatibility Setting.')" ]
 check "the new model" cmp -s BARBER2.GPS NEW.GPS
 sleep 0.5
