@@ -279,6 +279,25 @@ TEST(InPlace, FileOfTwoNamesIsWrittenInPlaceAndNotCutByARunThatStops) {
     EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{"NEW.GPS", "OLD.GPS", "SHARED.GPS"}));
 }
 
+// A name of nearly the longest last part leaves no room for the unfinished file's ending: that
+// file takes a shorter name beside it, and the existing one is still replaced only when whole.
+TEST(CompleteRun, FileOfTheLongestNamesIsReplacedOnlyByAWholeModel) {
+    ScratchDirectory dir;
+    const std::string name = std::string(240, 'N') + ".GPS";
+    writeFileBytes(dir.path() / "OLD.GPS", largeCommentModel() + tooLongLine + smallModel);
+    writeFileBytes(dir.path() / name, precious);
+    const auto stopped = runProcess(binary, dir.path(), answers({"OLD.GPS", name, "10", "10", ""}));
+    EXPECT_EQ(stopped.exitStatus, 1);
+    EXPECT_TRUE(endsWithReport(stopped.standardOutput, "Illegal function call")) << stopped.standardOutput;
+    EXPECT_EQ(readFileBytes(dir.path() / name), precious);
+    EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{name, "OLD.GPS"}));
+    writeFileBytes(dir.path() / "OLD.GPS", smallModel);
+    const auto complete = runProcess(binary, dir.path(), answers({"OLD.GPS", name, "10", "10", ""}));
+    EXPECT_EQ(complete.exitStatus, 0) << complete.standardOutput;
+    EXPECT_EQ(readFileBytes(dir.path() / name), smallModelRenumbered);
+    EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{name, "OLD.GPS"}));
+}
+
 // ---- Refusals: the report, and nothing changed or left behind ----
 
 TEST(RefusedNewModel, ReadOnlyFileOrDirectoryIsAnAccessError) {

@@ -22,7 +22,24 @@ bool nameOfTheFileItself(FileSystem& fileSystem, const std::string& given, const
     return true;
 }
 
-TemporaryResult createBeside(FileSystem& fileSystem, const std::string& name) {
+std::string lastPart(const FileSystem& fileSystem, const std::string& name) {
+    const std::size_t slash = name.find_last_of(fileSystem.nameSeparator() == '/' ? "/" : "/\\:");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The bytes of a long last part that name a temporary file, leaving room for its ending.
+constexpr std::size_t shortLastPart = 100;
+
+// `name` with its last part cut to shortLastPart bytes, where a UTF-8 character begins.
+std::string withShortLastPart(const FileSystem& fileSystem, const std::string& name) {
+    const std::size_t start = name.size() - lastPart(fileSystem, name).size();
+    std::size_t end = start + shortLastPart;
+    if (end >= name.size()) return name;
+    while (end > start && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+TemporaryResult createOnce(FileSystem& fileSystem, const std::string& name) {
     TemporaryResult created;
     while ((created = fileSystem.createTemporaryBeside(name)).fault == FileFault::Interrupted) {
         checkForSignal();
@@ -30,9 +47,13 @@ TemporaryResult createBeside(FileSystem& fileSystem, const std::string& name) {
     return created;
 }
 
-std::string lastPart(const FileSystem& fileSystem, const std::string& name) {
-    const std::size_t slash = name.find_last_of(fileSystem.nameSeparator() == '/' ? "/" : "/\\:");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
+// A last part near the longest the system takes leaves no room for the temporary file's
+// ending; a shorter one names it then, in the same directory.
+TemporaryResult createBeside(FileSystem& fileSystem, const std::string& name) {
+    TemporaryResult created = createOnce(fileSystem, name);
+    if (created.fault != FileFault::NameTooLong) return created;
+    const std::string shorter = withShortLastPart(fileSystem, name);
+    return shorter == name ? created : createOnce(fileSystem, shorter);
 }
 
 // Beside the file where its directory takes a new file (unless that was tried already), else

@@ -108,23 +108,24 @@ TEST_F(RealReplacement, OwnerAndGroupAreKept) {
     EXPECT_EQ(info.st_gid, 8765u);
 }
 
-// A file of two names gets the complete model copied in; one whose unfinished companion would
-// have a name too long for the file system, here or in the directory for temporary files, is
-// written in place as it goes. Either way: the same file, and no other name in the directory.
-TEST_F(RealReplacement, FilesThatCannotBeReplacedAreWrittenInPlace) {
+// A file of two names gets the complete model copied in: the same file. One whose unfinished
+// companion would have a name too long for the file system gets a companion of a shorter name,
+// which then takes its place. Either way a run that stops leaves the file as it was, and no
+// other name is left in the directory.
+TEST_F(RealReplacement, FilesOfTwoNamesOrTheLongestNameAreChangedOnlyWhenTheModelIsComplete) {
     const std::string longName(250, 'N');
     putFileBytes(dir / "NEW.GPS", precious);
     fs::create_hard_link(dir / "NEW.GPS", dir / "OTHER.GPS");
     putFileBytes(dir / longName, precious);
     for (const std::string& name : {std::string("NEW.GPS"), longName}) {
         const ino_t before = inodeOf(dir / name);
-        openForWriting(files, newFile, TextValue{name});
-        abandonAllFiles(files);  // nothing written: the content is not cut
+        openAndWrite(name);
+        abandonAllFiles(files);  // blocks were passed on: a file written in place would be cut
         EXPECT_EQ(fileBytes(dir / name), precious);
         const std::string written = openAndWrite(name);
         closeAllFiles(files);
         EXPECT_EQ(fileBytes(dir / name), written);
-        EXPECT_EQ(inodeOf(dir / name), before);
+        EXPECT_EQ(inodeOf(dir / name) == before, name == "NEW.GPS") << name;
     }
     EXPECT_EQ(fileBytes(dir / "OTHER.GPS"), fileBytes(dir / "NEW.GPS"));
     EXPECT_EQ(entriesOf(dir), (std::set<std::string>{"NEW.GPS", "OTHER.GPS", longName}));
