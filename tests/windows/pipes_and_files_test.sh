@@ -194,6 +194,30 @@ printf 'BARBER.GPS\nSCRN:\n10\n10\n\n' | win > transcript 2>&1
 check "SCRN: with standard output redirected shows the model there" grep -q "^60 TERMINATE 1" transcript
 cd ..
 
+# ---- Ctrl+C while the batch form reads its model from a pipe ----
+# Wine turns SIGINT into the console's Ctrl+C event. It does not cancel a read that waits on a
+# pipe (Windows does), so the break is acted on when the read returns, here at the end of the
+# input: status 130, the existing new model kept, no unfinished file left. The process is the
+# one started here.
+mkdir break && cd break
+printf 'PRECIOUS\r\n' > KEPT.GPS
+mkfifo model-input
+"$wine_run" "$exe" - KEPT.GPS < model-input > /dev/null 2>&1 &
+breaking=$!
+exec 8> model-input
+printf '10 GENERATE 5\r\n' >&8
+for _ in $(seq 100); do ls | grep -q renumber-unfinished && break; sleep 0.1; done
+check "the run waits on the pipe with its unfinished file" [ -n "$(ls | grep renumber-unfinished)" ]
+kill -INT "$breaking"
+sleep 0.5
+printf '20 TERMINATE 1\r\n' >&8
+exec 8>&-
+wait "$breaking"
+check "Ctrl+C in the batch form: status 130" [ $? -eq 130 ]
+check "Ctrl+C in the batch form: the existing new model kept" [ "$(cat KEPT.GPS)" = "$(printf 'PRECIOUS\r')" ]
+check "Ctrl+C in the batch form: no unfinished file left" [ -z "$(ls | grep renumber-unfinished)" ]
+cd ..
+
 # ---- Standard input is never read past the answers ----
 printf 'BARBER.GPS\r\nNEW.GPS\r\n10\r\n10\r\n\r\nTHE REST\n' > answers-shared
 (cd "w-batch-BARBER" && { win > ../transcript-1; cat > ../rest; } < ../answers-shared)

@@ -37,7 +37,7 @@ public:
             const DWORD error = read ? ERROR_HANDLE_EOF : ::GetLastError();
             // A break cancels a read that waits (the control handler does so), and ends the run.
             checkAtEndOfInput(0);
-            if (error == ERROR_OPERATION_ABORTED && pendingSignal() == 0) continue;
+            if (error == ERROR_OPERATION_ABORTED) continue;
             return std::nullopt;
         }
     }

@@ -4,21 +4,33 @@
 #include <string>
 
 #include "services/errors/platform_output.h"
+#include "services/errors/signals.h"
 
 namespace renumber {
 
 // Not named by every SDK.
 constexpr int diskQuotaExceeded = 1295;
 
-WriteOutcome writeAll(PlatformHandle handle, std::string_view bytes, OnInterrupt, bool) {
-    // No signal interrupts a write on Windows: a break comes to a handler thread of its own.
+WriteOutcome writeAll(PlatformHandle handle, std::string_view bytes, OnInterrupt onInterrupt, bool) {
+    // A break comes to a handler thread of its own, which cancels a write that waits: that is
+    // this platform's interrupted call.
     const HANDLE target = reinterpret_cast<HANDLE>(handle);
     WriteOutcome outcome;
     while (outcome.written < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - outcome.written, 1u << 30));
         DWORD taken = 0;
         if (!::WriteFile(target, bytes.data() + outcome.written, chunk, &taken, nullptr)) {
-            outcome.error = static_cast<int>(::GetLastError());
+            const DWORD error = ::GetLastError();
+            outcome.written += taken;
+            if (error == ERROR_OPERATION_ABORTED) {
+                if (onInterrupt == OnInterrupt::CheckForSignal) checkForSignal();
+                if (onInterrupt == OnInterrupt::StopForSignal && pendingSignal() != 0) {
+                    outcome.interrupted = true;
+                    return outcome;
+                }
+                continue;
+            }
+            outcome.error = static_cast<int>(error);
             return outcome;
         }
         if (taken == 0) {

@@ -22,11 +22,15 @@ int holds = 0;
 std::atomic<void (*)() noexcept> emergencyRestore{nullptr};
 std::atomic<void (*)() noexcept> emergencyCleanup{nullptr};
 HANDLE arrived = nullptr;
+HANDLE mainThread = nullptr;
 
 void record(int signalNumber) noexcept {
     int none = 0;
     receivedSignal.compare_exchange_strong(none, signalNumber);
     if (arrived != nullptr) ::SetEvent(arrived);
+    // A read or write that waits (a pipe) ends with ERROR_OPERATION_ABORTED, as one on POSIX
+    // ends with EINTR, and the run acts on the signal.
+    if (mainThread != nullptr) ::CancelSynchronousIo(mainThread);
 }
 
 BOOL WINAPI controlHandler(DWORD event) {
@@ -60,6 +64,10 @@ LONG WINAPI restoreAfterCrash(EXCEPTION_POINTERS*) {
 
 void installSignalHandlers() {
     if (arrived == nullptr) arrived = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (mainThread == nullptr) {
+        ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &mainThread, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS);
+    }
     // A process started with Ctrl+C ignored (start /b, a service) keeps it so.
     ::SetConsoleCtrlHandler(controlHandler, TRUE);
     ::SetUnhandledExceptionFilter(restoreAfterCrash);

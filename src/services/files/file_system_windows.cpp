@@ -26,6 +26,7 @@ namespace {
 FileFault faultOf(DWORD error) {
     switch (error) {
     case ERROR_SUCCESS: return FileFault::None;
+    case ERROR_OPERATION_ABORTED: return FileFault::Interrupted;  // cancelled by a break
     case ERROR_FILE_NOT_FOUND: return FileFault::NotFound;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_DIRECTORY: return FileFault::NotDirectory;  // a directory of the path is missing
@@ -298,6 +299,7 @@ public:
 
     TransferResult writeBlock(FileHandle handle, const char* bytes, std::size_t count) override {
         const WriteOutcome outcome = writeAll(handle, std::string_view(bytes, count), OnInterrupt::StopForSignal);
+        if (outcome.interrupted) return TransferResult{FileFault::Interrupted, outcome.written};
         return TransferResult{faultOf(static_cast<DWORD>(outcome.error)), outcome.written};
     }
 

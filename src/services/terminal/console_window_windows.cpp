@@ -172,8 +172,10 @@ public:
         }
         if (input_ == nullptr) return std::nullopt;
         for (;;) {
+            // A signal already taken note of, while the ending holds signals, wakes no wait.
             const HANDLE waitFor[] = {input_, signalArrivedEvent()};
-            const DWORD woken = ::WaitForMultipleObjects(waitFor[1] != nullptr ? 2 : 1, waitFor, FALSE, INFINITE);
+            const DWORD handles = waitFor[1] != nullptr && pendingSignal() == 0 ? 2 : 1;
+            const DWORD woken = ::WaitForMultipleObjects(handles, waitFor, FALSE, INFINITE);
             // Ctrl+C and Ctrl+Break that came to the control handler are the break key.
             if (takeBreakSignal()) return Key{KeyName::Character, 3};
             checkForSignal();
