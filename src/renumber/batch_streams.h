@@ -38,6 +38,9 @@ enum class StandardStream { Output, Error };
 /// checked for (checkForSignal) before the write is tried again.
 std::unique_ptr<OutputStream> openOutputStream(StandardStream stream);
 
+/// The platform's handle of standard output or standard error (a descriptor on POSIX).
+PlatformHandle standardStreamHandle(StandardStream stream);
+
 /// A handle of this process's own on standard output, for the file service to write the new
 /// model through in blocks; -1 when standard output is not open.
 FileHandle duplicateStandardOutput();
