@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "services/errors/platform_output.h"
 #include "services/errors/signal_mask_posix.h"
 #include "services/errors/signals.h"
 
@@ -29,8 +30,8 @@ volatile sig_atomic_t redraw = 0;     // taken again: the shell has written over
 
 void restoreInEmergency() noexcept {
     if (emergency.screenFd >= 0 && emergency.length > 0) {
-        const ssize_t written = write(emergency.screenFd, emergency.bytes, emergency.length);
-        static_cast<void>(written);
+        // The one write loop: with Retry it makes only write calls, safe in a signal handler.
+        writeAll(emergency.screenFd, std::string_view(emergency.bytes, emergency.length), OnInterrupt::Retry);
     }
     if (emergency.haveTermios) {
         tcsetattr(emergency.keyboardFd, TCSANOW, &emergency.savedTermios);
