@@ -19,7 +19,8 @@ std::string shown(std::string_view argument) {
 
 constexpr std::string_view usage =
     "Usage: renumber\n"
-    "       renumber [-s NUMBER] [-i NUMBER] [-q] OLD NEW\n"
+    "       renumber [-s NUMBER] [-i NUMBER] [-q] [-w] OLD NEW\n"
+    "       renumber --check [-s NUMBER] [-i NUMBER] [-q] [-w] OLD...\n"
     "       renumber --help | --version\n"
     "\n"
     "Renumbers the statement lines of a GPSS model written for the ZELTRAN dialect.\n"
@@ -38,11 +39,17 @@ constexpr std::string_view usage =
     "With OLD and NEW it asks nothing and writes one line for each statement line\n"
     "that meets a reminder, NEW:LINE: note: MESSAGE, as compilers do, then the\n"
     "reminder that is always given; to standard error when NEW is -. OLD and NEW\n"
-    "are paths as the shell gives them.\n"
+    "are paths as the shell gives them. Where the dialect's rules have surely\n"
+    "broken the model, it warns at the old line: OLD:LINE: warning: MESSAGE.\n"
+    "\n"
+    "With --check it reads each OLD and writes no new model: the warnings, and the\n"
+    "reminders as notes at the old model's lines, OLD:LINE: note: MESSAGE.\n"
     "\n"
     "  -s, --start=NUMBER      the first line number (10)\n"
     "  -i, --increment=NUMBER  added for each statement line (10)\n"
     "  -q, --quiet             no reminder lines\n"
+    "  -w, --no-warnings       no warnings\n"
+    "      --check             read each OLD, no new model; status 3 on warnings\n"
     "  -h, --help              this help\n"
     "      --version           the name and version\n"
     "  OLD, NEW                model files; - is standard input or standard output\n"
@@ -52,15 +59,18 @@ constexpr std::string_view usage =
     "  mkdir -p new; for f in *.GPS; do renumber \"$f\" \"new/$f\"; done\n"
     "\n"
     "Exit status: 0 the model was renumbered, 1 the run stopped with an error report,\n"
-    "2 a wrong argument, 130 Ctrl+C, 128+n the process received signal n.\n"
+    "2 a wrong argument, 130 Ctrl+C, 128+n the process received signal n. With\n"
+    "--check: 0 no warning, 3 warnings, 1 a model could not be read.\n"
     "\n"
     "See 'man renumber' for the answers, the editing keys, the model file rules and\n"
     "the reminders.\n";
 
 constexpr std::string_view helpHint = "Try 'renumber --help' for more information.\n";
-const std::string usageHint = "Usage: renumber [-s NUMBER] [-i NUMBER] [-q] OLD NEW\n" + std::string(helpHint);
+const std::string usageHint = "Usage: renumber [-s NUMBER] [-i NUMBER] [-q] [-w] OLD NEW\n" + std::string(helpHint);
+const std::string checkUsageHint =
+    "Usage: renumber --check [-s NUMBER] [-i NUMBER] [-q] [-w] OLD...\n" + std::string(helpHint);
 
-enum class Option { Start, Increment, Quiet, Help, Version };
+enum class Option { Start, Increment, Quiet, NoWarnings, Check, Help, Version };
 
 struct OptionName {
     Option option;
@@ -69,10 +79,12 @@ struct OptionName {
     bool takesNumber;
 };
 
-constexpr std::array<OptionName, 5> optionNames{{
+constexpr std::array<OptionName, 7> optionNames{{
     {Option::Start, 's', "start", true},
     {Option::Increment, 'i', "increment", true},
     {Option::Quiet, 'q', "quiet", false},
+    {Option::NoWarnings, 'w', "no-warnings", false},
+    {Option::Check, 0, "check", false},
     {Option::Help, 'h', "help", false},
     {Option::Version, 0, "version", false},
 }};
@@ -207,8 +219,10 @@ private:
         const auto index = static_cast<std::size_t>(entry.option);
         if (given_[index]) return refuse("option '" + shown(name) + "' given twice\n");
         given_[index] = true;
-        if (entry.option == Option::Quiet) {
-            result_.batch.quiet = true;
+        if (entry.option == Option::Quiet || entry.option == Option::NoWarnings || entry.option == Option::Check) {
+            (entry.option == Option::Quiet ? result_.batch.quiet
+             : entry.option == Option::NoWarnings ? result_.batch.noWarnings
+                                                  : check_) = true;
             return;
         }
         const std::optional<Number> number = numberOf(name, *value);
@@ -229,6 +243,7 @@ private:
     }
 
     CommandLine withOperands() {
+        if (check_) return checkedModels();
         if (operands_.size() == 2) {
             result_.request = CommandLineRequest::Batch;
             result_.batch.oldSpec = operands_[0];
@@ -245,6 +260,16 @@ private:
         return std::move(result_);
     }
 
+    CommandLine checkedModels() {
+        if (operands_.empty()) {
+            refuse("missing OLD model file to check\n" + checkUsageHint);
+            return std::move(result_);
+        }
+        result_.request = CommandLineRequest::Check;
+        result_.batch.checked.assign(operands_.begin(), operands_.end());
+        return std::move(result_);
+    }
+
     std::span<const char* const> arguments_;
     std::size_t next_ = 0;
     CommandLine result_;
@@ -252,6 +277,7 @@ private:
     std::array<bool, optionNames.size()> given_{};
     bool endOfOptions_ = false;
     bool version_ = false;
+    bool check_ = false;
 };
 
 }  // namespace

@@ -12,21 +12,22 @@
 
 namespace renumber {
 
-enum class CommandLineRequest { Dialogue, Batch, Help, Version, Refused };
+enum class CommandLineRequest { Dialogue, Batch, Check, Help, Version, Refused };
 
 struct CommandLine {
     CommandLineRequest request = CommandLineRequest::Dialogue;
     std::string refusal;  // for Refused: the lines for standard error
-    BatchOptions batch;   // for Batch
+    BatchOptions batch;   // for Batch and Check
 };
 
 /// Reads the arguments after the program name: -s/--start NUMBER, -i/--increment NUMBER,
-/// -q/--quiet, --help/-h, --version (a long one also by a beginning only it has, as --st=5),
-/// "--" to end the options, and the operands OLD and NEW
-/// (anywhere before "--" or after it; "-" alone is an operand). --help answers at once;
-/// --version answers unless a later argument is refused or asks for help. A NUMBER is read
-/// by the number rules of the answers; an empty one, an option given twice, an unknown
-/// option and a number of operands other than two are refused.
+/// -q/--quiet, -w/--no-warnings, --check, --help/-h, --version (a long one also by a beginning
+/// only it has, as --st=5), "--" to end the options, and the operands OLD and NEW, or with
+/// --check one OLD or more (anywhere before "--" or after it; "-" alone is an operand).
+/// --help answers at once; --version answers unless a later argument is refused or asks for
+/// help. A NUMBER is read by the number rules of the answers; an empty one, an option given
+/// twice, an unknown option and a number of operands other than two (one or more with
+/// --check) are refused.
 CommandLine readCommandLine(std::span<const char* const> arguments);
 
 /// Which of `longNames` a long option's `name` (without its "--") stands for: the one it is

@@ -97,7 +97,8 @@ TEST(CommandLine, TheBatchFormTakesItsOptionsInEveryForm) {
 
 TEST(CommandLine, EachRefusalIsNamedAndShownSafely) {
     const std::string tryHelp = "Try 'renumber --help' for more information.\n";
-    const std::string usageHint = "Usage: renumber [-s NUMBER] [-i NUMBER] [-q] OLD NEW\n" + tryHelp;
+    const std::string usageHint = "Usage: renumber [-s NUMBER] [-i NUMBER] [-q] [-w] OLD NEW\n" + tryHelp;
+    const std::string checkHint = "Usage: renumber --check [-s NUMBER] [-i NUMBER] [-q] [-w] OLD...\n" + tryHelp;
     struct Case {
         std::vector<std::string> arguments;
         std::string refusal;
@@ -146,6 +147,11 @@ TEST(CommandLine, EachRefusalIsNamedAndShownSafely) {
         {{"\x7f\\"}, "renumber: missing NEW model file after '\\x7F\\'\n" + usageHint},
         {{"модель.gps\t[1]"}, "renumber: missing NEW model file after 'модель.gps\t[1]'\n" + usageHint},
         {{"A", "B", "C\nD"}, "renumber: extra operand 'C\\x0AD'\n" + usageHint},
+        {{"--check"}, "renumber: missing OLD model file to check\n" + checkHint},
+        {{"--check", "-q", "--"}, "renumber: missing OLD model file to check\n" + checkHint},
+        {{"--check", "--check", "A"}, "renumber: option '--check' given twice\n"},
+        {{"-ww", "A", "B"}, "renumber: option '-w' given twice\n"},
+        {{"--no-warnings=1", "A", "B"}, "renumber: option '--no-warnings' takes no value\n"},
         // The first refusal is the one given.
         {{"-x", "-y"}, "renumber: unknown option '-x'\n" + tryHelp},
         {{"--version", "-x"}, "renumber: unknown option '-x'\n" + tryHelp},
@@ -155,6 +161,42 @@ TEST(CommandLine, EachRefusalIsNamedAndShownSafely) {
         const CommandLine commandLine = read(c.arguments);
         EXPECT_EQ(commandLine.request, CommandLineRequest::Refused);
         EXPECT_EQ(commandLine.refusal, c.refusal);
+    }
+}
+
+TEST(CommandLine, WarningsMayBeLeftOutInEitherForm) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"-w", "A", "B"}, {"--no-warnings", "A", "B"}, {"A", "--no-w", "B"}, {"-qw", "A", "B"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const CommandLine commandLine = read(arguments);
+        ASSERT_EQ(commandLine.request, CommandLineRequest::Batch) << commandLine.refusal;
+        EXPECT_TRUE(commandLine.batch.noWarnings);
+    }
+    EXPECT_FALSE(read({"A", "B"}).batch.noWarnings);
+}
+
+TEST(CommandLine, CheckTakesOneModelOrMoreAndTheOptionsOfTheBatchForm) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> checked;
+        float start;
+        bool quiet;
+        bool noWarnings;
+    };
+    const Case cases[] = {
+        {{"--check", "A.GPS"}, {"A.GPS"}, 10, false, false},
+        {{"A.GPS", "B.GPS", "C.GPS", "--check"}, {"A.GPS", "B.GPS", "C.GPS"}, 10, false, false},
+        {{"--ch", "-s", "5", "-q", "-"}, {"-"}, 5, true, false},
+        {{"--check", "-w", "--", "-x"}, {"-x"}, 10, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CommandLine commandLine = read(c.arguments);
+        ASSERT_EQ(commandLine.request, CommandLineRequest::Check) << commandLine.refusal;
+        EXPECT_EQ(commandLine.batch.checked, c.checked);
+        EXPECT_EQ(commandLine.batch.start, c.start);
+        EXPECT_EQ(commandLine.batch.quiet, c.quiet);
+        EXPECT_EQ(commandLine.batch.noWarnings, c.noWarnings);
     }
 }
 

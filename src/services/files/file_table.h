@@ -59,6 +59,7 @@ struct OpenFile {
     bool createdByRun = false;           // writing: nothing had the name before the open
     bool truncatable = false;            // writing: an ordinary file, whose content can be cut
     bool standardOutput = false;         // writing: a handle on the standard output, never cut
+    bool discards = false;               // writing: no handle, each block passed on is dropped
     bool atEnd = false;                  // reading: the end or the end-of-file mark was met
     std::uint64_t droppedZeros = 0;      // reading: bytes 0 left out of the lines so far
     bool atStart = true;                 // reading: nothing fetched yet, so a byte-order mark may lead

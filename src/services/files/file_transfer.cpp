@@ -79,6 +79,10 @@ void adoptOpenedHandle(FileTable& files, OpenFile& file, FileHandle handle) {
 }
 
 void passBlock(FileTable& files, OpenFile& file) {
+    if (file.discards) {
+        file.fill = 0;
+        return;
+    }
     cutIfPending(files, file);
     // `position` counts the bytes already taken, so a signal between two transfers
     // leaves the block to be finished by the closing.

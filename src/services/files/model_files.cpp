@@ -125,20 +125,23 @@ void openFile(FileTable& files, int fileNumber, FileName name, Direction directi
     if (direction == Direction::Reading) opened.countsLineEnds = !opened.truncatable || opened.canonicalName.empty();
 }
 
-void openStandardOutput(FileTable& files, int fileNumber, FileHandle handle) {
+// A file for writing that is no named file: standard output through `handle`, or with no
+// handle (noFileHandle) nothing at all.
+void openUnnamed(FileTable& files, int fileNumber, FileHandle handle) {
     std::unique_ptr<OpenFile> file;
     try {
         if (fileNumber < 1 || fileNumber > maxFileNumber) raiseRunError(ErrorCode::BadFileNameOrNumber);
         if (files.files[fileNumber]) raiseRunError(ErrorCode::FileAlreadyOpen);
         file = newOpenFile(files, fileNumber, Direction::Writing);
     } catch (const RunError&) {
-        files.fileSystem.close(handle);
+        if (handle != noFileHandle) files.fileSystem.close(handle);
         throw;
     }
     // Like a device it has no identity for the same-file test, and what it holds stays.
     file->handle = handle;
     file->cutPending = false;
-    file->standardOutput = true;
+    file->standardOutput = handle != noFileHandle;
+    file->discards = handle == noFileHandle;
     files.files[fileNumber] = std::move(file);
 }
 
@@ -227,7 +230,11 @@ void openPathForWriting(FileTable& files, int fileNumber, std::string_view path,
 }
 
 void openStandardOutputForWriting(FileTable& files, int fileNumber, FileHandle handle, std::source_location where) {
-    reportedAt(where, [&] { openStandardOutput(files, fileNumber, handle); });
+    reportedAt(where, [&] { openUnnamed(files, fileNumber, handle); });
+}
+
+void openDiscardingForWriting(FileTable& files, int fileNumber, std::source_location where) {
+    reportedAt(where, [&] { openUnnamed(files, fileNumber, noFileHandle); });
 }
 
 void openStandardInputForReading(FileTable& files, int fileNumber, FileHandle handle, std::source_location where) {

@@ -41,6 +41,10 @@ void openStandardOutputForWriting(FileTable& files, int fileNumber, FileHandle h
 /// The handle is closed whatever fails.
 void openStandardInputForReading(FileTable& files, int fileNumber, FileHandle handle,
                                  std::source_location where = std::source_location::current());
+/// Opens as `fileNumber` a file for writing whose lines go nowhere: written in blocks as a disk
+/// file is, and each block dropped, for a pass that only reads its model.
+void openDiscardingForWriting(FileTable& files, int fileNumber,
+                              std::source_location where = std::source_location::current());
 /// Closes every open file, passing on pending output: the files are complete, and each new
 /// one takes the place of the file it replaces. A failure closes the file concerned (a
 /// replacement is then removed) and raises; calling again closes the rest.

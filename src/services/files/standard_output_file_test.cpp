@@ -60,6 +60,27 @@ TEST_F(StandardOutputFile, AnAbandonedRunKeepsWhatWasWritten) {
     EXPECT_EQ(fs.openHandleCount(), 0);
 }
 
+TEST_F(StandardOutputFile, AFileThatDiscardsTakesBlocksAndPassesNothingOn) {
+    // The new model of a check: lent blocks and written lines alike go nowhere.
+    openDiscardingForWriting(files, newFile);
+    const std::size_t callsBefore = fs.callsMade();
+    const std::string line(TextValue::maxLength, 'w');
+    for (int i = 0; i < 20; ++i) write(line);
+    closeAllFiles(files);
+    EXPECT_EQ(fs.callsMade(), callsBefore);
+    EXPECT_TRUE(fs.writeRequests.empty());
+    EXPECT_EQ(fs.openHandleCount(), 0);
+    openDiscardingForWriting(files, newFile);
+    write("stopped");
+    abandonAllFiles(files);
+    EXPECT_TRUE(fs.writeRequests.empty());
+    EXPECT_EQ(raisedCode([&] {
+                  openDiscardingForWriting(files, newFile);
+                  openDiscardingForWriting(files, newFile);
+              }),
+              ErrorCode::FileAlreadyOpen);
+}
+
 TEST_F(StandardOutputFile, ANumberInUseIsRefusedAndTheHandleClosed) {
     openStandardOutputForWriting(files, newFile, standardOutput());
     const OpenResult second = fs.openDevice(output, true);
