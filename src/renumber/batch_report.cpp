@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "renumber/batch_streams.h"
+#include "services/files/line_locator.h"
 #include "services/text/decimal_digits.h"
 
 namespace renumber {
@@ -104,10 +105,19 @@ void BatchReport::line(std::string_view file, std::uint64_t line, ReportKind kin
     add("\n");
 }
 
+std::uint64_t BatchReport::lineAt(std::uint64_t oldOffset) {
+    return locator_ != nullptr ? locator_->lineAt(oldOffset) : 0;
+}
+
+void BatchReport::warning(std::uint64_t oldLine, std::string_view message) {
+    ++warnings_;
+    line(oldName_, oldLine, ReportKind::Warning, message);
+}
+
 void BatchReport::droppedZeros(std::uint64_t count) {
     if (count == 0) return;
     const std::string counted = std::to_string(count) + (count == 1 ? " byte 0 dropped" : " bytes 0 dropped");
-    line(oldName_, 0, ReportKind::Warning, counted + "; this may not be a text model");
+    warning(0, counted + "; this may not be a text model");
 }
 
 void BatchReport::closing(std::string_view message) {

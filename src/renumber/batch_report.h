@@ -11,15 +11,17 @@
 #include <string_view>
 
 #include "renumber/pass/pass_state.h"
+#include "renumber/pass/warning_watch.h"
 
 namespace renumber {
 
+class LineLocator;
 class OutputStream;
 
 /// What a report line tells, as its word after the place says.
 enum class ReportKind { Note, Warning };
 
-class BatchReport final : public ReminderPlaces {
+class BatchReport final : public ReminderPlaces, public WarningLines {
 public:
     /// `oldName` and `newName` are the files as the lines name them: the old model and the
     /// one whose lines the reminders are noted at.
@@ -28,8 +30,15 @@ public:
     /// A "NEW:LINE: note: MESSAGE" line for each reminder `met` by line `newModelLine` of the
     /// new model, counted from 1, in the report's order.
     void note(std::uint64_t newModelLine, const ReminderFlags& met) override;
+    /// The old model's lines are told by `locator` from here on; none (null) are told after.
+    void locateOldLinesWith(LineLocator* locator) { locator_ = locator; }
+    std::uint64_t lineAt(std::uint64_t oldOffset) override;
+    /// "OLD:LINE: warning: MESSAGE", or "OLD: warning: MESSAGE" for a line of 0.
+    void warning(std::uint64_t oldLine, std::string_view message) override;
     /// "OLD: warning: N bytes 0 dropped; this may not be a text model", for `count` above 0.
     void droppedZeros(std::uint64_t count);
+    /// How many warnings were told.
+    std::uint64_t warnings() const { return warnings_; }
     /// "NEW: note: MESSAGE".
     void closing(std::string_view message);
     /// "FILE:LINE: KIND: MESSAGE", or "FILE: KIND: MESSAGE" for a `line` of 0.
@@ -44,6 +53,8 @@ private:
     void add(std::string_view bytes);
 
     OutputStream& stream_;
+    LineLocator* locator_ = nullptr;
+    std::uint64_t warnings_ = 0;
     std::string oldName_;
     std::string place_;  // "NEW:"
     std::array<char, 32> paddedPlace_{};  // the same, when it fits, for one fixed-size move

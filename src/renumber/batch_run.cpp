@@ -1,6 +1,7 @@
 #include "renumber/batch_run.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "renumber/batch_report.h"
@@ -10,14 +11,17 @@
 #include "renumber/model_run.h"
 #include "renumber/pass/pass_state.h"
 #include "renumber/pass/reminder_words.h"
+#include "renumber/pass/warning_watch.h"
 #include "renumber/startup.h"
 #include "services/errors/error_messages.h"
 #include "services/errors/signals.h"
 #include "services/files/console_devices.h"
+#include "services/files/end_mark.h"
 #include "services/files/file_spec.h"
 #include "services/files/file_system.h"
 #include "services/files/file_table.h"
 #include "services/files/line_count.h"
+#include "services/files/line_locator.h"
 #include "services/files/line_reading.h"
 #include "services/files/model_files.h"
 
@@ -72,14 +76,22 @@ private:
     bool failed_ = false;
 };
 
+// A batch run renumbers its model into the new one; a check reads the model and writes nothing.
+enum class BatchMode { Renumber, Check };
+
 class BatchRun final : public RunSteps {
 public:
-    explicit BatchRun(const BatchOptions& options)
+    BatchRun(const BatchOptions& options, std::string_view oldSpec, BatchMode mode)
         : options_(options),
-          modelStream_(toStandardOutput(options.newSpec) ? openOutputStream(StandardStream::Output) : nullptr),
+          oldSpec_(oldSpec),
+          mode_(mode),
+          modelStream_(mode == BatchMode::Renumber && toStandardOutput(options.newSpec)
+                           ? openOutputStream(StandardStream::Output)
+                           : nullptr),
           errorStream_(openOutputStream(StandardStream::Error)),
           reportStream_(modelStream_ ? nullptr : openOutputStream(StandardStream::Output)),
-          report_(reportStream(), nameAsGiven(options.oldSpec), nameAsGiven(options.newSpec)),
+          report_(reportStream(), nameAsGiven(oldSpec_),
+                  nameAsGiven(mode == BatchMode::Check ? oldSpec_ : options.newSpec)),
           devices_(modelStream_.get()),
           files_(platformFileSystem(), devices_) {
         // As compilers do, so that make never takes a partial NEW for one up to date.
@@ -89,6 +101,8 @@ public:
     int carryOut() {
         return runToAnEnd(*this, [&] { renumber(); });
     }
+
+    bool warned() const { return report_.warnings() != 0; }
 
     // The endings, as runToAnEnd calls them.
     int complete() { return finish(normalExitStatus); }
@@ -104,26 +118,27 @@ private:
 
     void renumber() {
         if (!options_.quiet) state_.places = &report_;
+        if (!options_.noWarnings) state_.warnings = &watch_.emplace(report_);
         // The operands are no typed file specs: the steps below open them as paths.
         renumberModels(state_, files_, TextValue{}, TextValue{}, *this);
-        report_.droppedZeros(zeros_);
+        if (!options_.noWarnings) report_.droppedZeros(zeros_);
         if (!options_.quiet) report_.closing(compatibilityReminder);
     }
 
     void openOldModel(FileTable& files, const TextValue&) override {
-        if (options_.oldSpec == standardStreamOperand && standardInputName().empty()) {
+        if (oldSpec_ == standardStreamOperand && standardInputName().empty()) {
             // A platform without a name for standard input lends its handle.
             return openStandardInputForReading(files, oldModelFile, duplicateStandardInput());
         }
-        const std::string_view path =
-            options_.oldSpec == standardStreamOperand ? standardInputName() : std::string_view(options_.oldSpec);
+        const std::string_view path = oldSpec_ == standardStreamOperand ? standardInputName() : std::string_view(oldSpec_);
         openPathForReading(files, oldModelFile, path);
     }
 
     // The new model for standard output is written in blocks, as a file is; the devices take it
-    // only when standard output cannot be had as a handle of its own.
+    // only when standard output cannot be had as a handle of its own. A check writes none.
     void openNewModel(FileTable& files, const TextValue&) override {
         stage_ = Stage::OpeningNew;
+        if (mode_ == BatchMode::Check) return openDiscardingForWriting(files, newModelFile);
         if (!modelStream_) return openPathForWriting(files, newModelFile, options_.newSpec);
         if (const FileHandle handle = duplicateStandardOutput(); handle != noFileHandle) {
             return openStandardOutputForWriting(files, newModelFile, handle);
@@ -136,10 +151,25 @@ private:
         return {options_.start, options_.increment};
     }
 
-    // The count of the bytes 0 dropped is the old model's, asked while it is open; what the pass
-    // wrote to SCRN: or CONS: goes out before the files close.
+    // The warnings name the old model's lines, which are told while it is open.
+    void beforePass(FileTable& files) override {
+        if (!watch_) return;
+        locator_.emplace(files, oldModelFile);
+        report_.locateOldLinesWith(&*locator_);
+    }
+
+    // The count of the bytes 0 dropped, and what stood after a byte 26, are the old model's,
+    // asked while it is open; what the pass wrote to SCRN: or CONS: goes out before the files close.
     void afterPass(FileTable& files) override {
         zeros_ = droppedZeroBytes(files, oldModelFile);
+        if (watch_) {
+            if (const TextAfterMark after = textAfterEndMark(files, oldModelFile); after.found) {
+                watch_->endedAtMark(after.markOffset, after.counted, after.bytes);
+            }
+            watch_->finish();
+            report_.locateOldLinesWith(nullptr);
+            locator_.reset();
+        }
         devices_.flush();
         stage_ = Stage::Closing;
     }
@@ -148,9 +178,8 @@ private:
     // goes wrong in the pass otherwise (a read, a line too long, the counter) is the old model's.
     const std::string& specConcerned() const {
         switch (stage_) {
-        case Stage::OpeningOld: return options_.oldSpec;
-        case Stage::Pass:
-            return devices_.failed() || !files_.files[newModelFile] ? options_.newSpec : options_.oldSpec;
+        case Stage::OpeningOld: return oldSpec_;
+        case Stage::Pass: return devices_.failed() || !files_.files[newModelFile] ? options_.newSpec : oldSpec_;
         default: return options_.newSpec;
         }
     }
@@ -160,7 +189,7 @@ private:
     void failureLine(const std::string& spec, const RunError& error) {
         std::string place = nameAsGiven(spec);
         std::string words;
-        if (&spec == &options_.oldSpec && stage_ == Stage::Pass && causedByALine(error.code)) {
+        if (&spec == &oldSpec_ && stage_ == Stage::Pass && causedByALine(error.code)) {
             if (const LinePlace line = placeOfLastLine(files_, oldModelFile); line.number != 0) {
                 place += ":" + std::to_string(line.number);
                 words = " (" + std::string(whatTheLineDid(error.code, line)) + ")";
@@ -200,19 +229,23 @@ private:
                        [&](const RunError& error) { failureLine(options_.newSpec, error); });
     }
 
-    // Passes on the report; a report that could not be written makes the status 1.
+    // Passes on the report; a report that could not be written makes the status 1. On standard
+    // error, when the new model goes to standard output, there is nowhere left to say so.
     int finish(int status) {
         const SignalHold hold;
         report_.flush();
+        bool reportLost = false;
         if (reportStream_ && !reportStream_->flush()) {
             errorStream_->write("renumber: write error: " + reportStream_->failure().text + "\n");
-            status = status == normalExitStatus ? errorExitStatus : status;
+            reportLost = true;
         }
-        errorStream_->flush();
-        return status;
+        if (!errorStream_->flush() && !reportStream_) reportLost = true;
+        return reportLost && status == normalExitStatus ? errorExitStatus : status;
     }
 
     const BatchOptions& options_;
+    const std::string oldSpec_;
+    const BatchMode mode_;
     std::unique_ptr<OutputStream> modelStream_;
     std::unique_ptr<OutputStream> errorStream_;
     std::unique_ptr<OutputStream> reportStream_;
@@ -220,27 +253,54 @@ private:
     StandardOutputDevices devices_;
     FileTable files_;
     PassState state_;
+    std::optional<WarningWatch> watch_;
+    std::optional<LineLocator> locator_;
     Stage stage_ = Stage::OpeningOld;
     std::uint64_t zeros_ = 0;
 };
+
+// "-" as OLD when standard input cannot give a model: the status, after a line on standard
+// error; 0 when it can.
+int refusedStandardInput() {
+    // A closed standard input is no empty model: nothing is read or written.
+    const bool closed = standardInputWasClosed() || !standardInputIsOpenForReading();
+    if (!closed && !standardInputIsTerminal()) return normalExitStatus;
+    const std::unique_ptr<OutputStream> errors = openOutputStream(StandardStream::Error);
+    errors->write(closed ? "renumber: -: standard input is not open for reading\n"
+                         : "renumber: -: standard input is a terminal; give the model through a pipe or a file\n");
+    errors->flush();
+    return closed ? errorExitStatus : refusedExitStatus;
+}
 
 }  // namespace
 
 int runBatch(const BatchOptions& options) {
     prepareProcess();
     if (options.oldSpec == standardStreamOperand) {
-        // A closed standard input is no empty model: nothing is read or written.
-        const bool closed = standardInputWasClosed() || !standardInputIsOpenForReading();
-        if (closed || standardInputIsTerminal()) {
-            const std::unique_ptr<OutputStream> errors = openOutputStream(StandardStream::Error);
-            errors->write(closed ? "renumber: -: standard input is not open for reading\n"
-                                 : "renumber: -: standard input is a terminal; give the model through a pipe or a file\n");
-            errors->flush();
-            return closed ? errorExitStatus : refusedExitStatus;
-        }
+        if (const int refused = refusedStandardInput(); refused != normalExitStatus) return refused;
     }
-    BatchRun run(options);
+    BatchRun run(options, options.oldSpec, BatchMode::Renumber);
     return run.carryOut();
+}
+
+int runCheck(const BatchOptions& options) {
+    prepareProcess();
+    for (const std::string& oldSpec : options.checked) {
+        if (oldSpec != standardStreamOperand) continue;
+        if (const int refused = refusedStandardInput(); refused != normalExitStatus) return refused;
+        break;
+    }
+    // Each model in turn, whatever the one before gave; only a stop from outside ends them all.
+    bool failed = false;
+    bool warned = false;
+    for (const std::string& oldSpec : options.checked) {
+        BatchRun run(options, oldSpec, BatchMode::Check);
+        const int status = run.carryOut();
+        if (status != normalExitStatus && status != errorExitStatus) return status;
+        failed = failed || status == errorExitStatus;
+        warned = warned || run.warned();
+    }
+    return failed ? errorExitStatus : warned ? warningsExitStatus : normalExitStatus;
 }
 
 }  // namespace renumber

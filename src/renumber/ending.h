@@ -20,6 +20,9 @@ inline constexpr int normalExitStatus = 0;
 inline constexpr int errorExitStatus = 1;
 /// Arguments refused, or standard input a terminal named as the old model: nothing was read.
 inline constexpr int refusedExitStatus = 2;
+/// A check that read every model and found where the dialect's rules break one: apart from 1
+/// and 2, which keep their meaning, so that a script sees it as no clean model and can tell it.
+inline constexpr int warningsExitStatus = 3;
 inline constexpr int breakExitStatus = 130;
 /// After the terminating signal `signalNumber`, as the shell tells a process it ended.
 constexpr int signalExitStatus(int signalNumber) {

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         case CommandLineRequest::Version: return answerOnStandardOutput(versionText());
         case CommandLineRequest::Refused: return answer(stderr, commandLine.refusal, refusedExitStatus);
         case CommandLineRequest::Batch: return runBatch(commandLine.batch);
+        case CommandLineRequest::Check: return runCheck(commandLine.batch);
         case CommandLineRequest::Dialogue: break;
     }
     prepareProcess();

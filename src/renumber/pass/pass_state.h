@@ -12,6 +12,8 @@
 
 namespace renumber {
 
+class WarningWatch;
+
 /// The file numbers of the two model files, opened by the drivers for the pass.
 inline constexpr int oldModelFile = 1;
 inline constexpr int newModelFile = 2;
@@ -37,6 +39,7 @@ struct PassState {
     ReminderFlags reminders;
     std::uint64_t linesWritten = 0;    // to the new model file
     ReminderPlaces* places = nullptr;  // null: no places wanted, and flags already set need no search
+    WarningWatch* warnings = nullptr;  // null: no warnings looked for
 
     // Storage reused from line to line, so the pass allocates nothing per line.
     TextValue lineScratch;
