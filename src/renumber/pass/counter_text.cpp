@@ -62,10 +62,56 @@ std::size_t statementNumberText(Number value, char* out) {
     return text.size() + 1;
 }
 
-CounterText::CounterText(Number counter, Number increment) : increment_(increment) {
+bool showsMoreThan(std::string_view text, std::string_view before) {
+    // Each as its significant digits, seven at most, and the power of ten of the first.
+    struct Shown {
+        bool zero = true;
+        int exponent = 0;
+        std::uint32_t digits = 0;
+    };
+    const auto shownOf = [](std::string_view number) {
+        Shown shown;
+        int beforePoint = 0;  // digits before the point, leading zeros included
+        int leadingZeros = 0;
+        int kept = 0;
+        bool point = false;
+        std::size_t at = 0;
+        for (; at < number.size() && number[at] != 'E' && number[at] != ' '; ++at) {
+            const char c = number[at];
+            if (c == '.') {
+                point = true;
+                continue;
+            }
+            const int digit = c - '0';
+            if (!point) ++beforePoint;
+            if (shown.zero && digit == 0) {
+                ++leadingZeros;
+                continue;
+            }
+            shown.zero = false;
+            if (kept++ < 7) shown.digits = shown.digits * 10 + static_cast<std::uint32_t>(digit);
+        }
+        for (; kept < 7; ++kept) shown.digits *= 10;
+        int exponent = 0;
+        if (at < number.size() && number[at] == 'E') {
+            const bool negative = number[at + 1] == '-';
+            for (at += 2; at < number.size() && number[at] != ' '; ++at) exponent = exponent * 10 + (number[at] - '0');
+            if (negative) exponent = -exponent;
+        }
+        shown.exponent = beforePoint - leadingZeros + exponent;
+        return shown;
+    };
+    const Shown a = shownOf(text);
+    const Shown b = shownOf(before);
+    if (a.zero || b.zero) return !a.zero && b.zero;
+    return a.exponent != b.exponent ? a.exponent > b.exponent : a.digits > b.digits;
+}
+
+CounterText::CounterText(Number counter, Number increment, bool grew) : increment_(increment), grew_(grew) {
     wholeIncrement_ = wholeBelowLimit(increment, step_);
     stepDigits_ = digitWord(magnitudeOf(step_));
     if (!tryDecimal(counter)) writeNumberText();
+    keepGrowthInStretch();
 }
 
 bool CounterText::tryDecimal(Number counter) {
@@ -88,6 +134,30 @@ std::optional<CounterText> CounterText::advancedSlowly(CounterText counter) {
 }
 
 bool CounterText::advanceSlowly() {
+    // Whether the text grows is worked out here only for the steps the stretches do not tell.
+    char before[readable];
+    std::memcpy(before, text_, sizeof before);
+    const std::size_t beforeSize = size_;
+    if (!stepSlowly()) return false;
+    grew_ = showsMoreThan(std::string_view(text_, size_), std::string_view(before, beforeSize));
+    keepGrowthInStretch();
+    return true;
+}
+
+// The steps of a plain or tens stretch leave whether the text grew as it is: true away from
+// zero, false towards it. When the text the stretch begins at says otherwise, its first step
+// is taken slowly, which tells it anew.
+void CounterText::keepGrowthInStretch() noexcept {
+    if (stepsLeft_ == 0 || stretch_ == Stretch::Single || stretch_ == Stretch::EightAway ||
+        stretch_ == Stretch::EightTowards || grew_ == away()) {
+        return;
+    }
+    value_ = currentValue();
+    stretchSteps_ = 0;
+    stepsLeft_ = 0;
+}
+
+bool CounterText::stepSlowly() {
     value_ = currentValue();
     stretchSteps_ = stepsLeft_;
     // The digits waited while the seven shown moved.
@@ -139,7 +209,8 @@ std::uint64_t CounterText::stepsInStretch(bool away) noexcept {
     const std::int64_t step = magnitudeOf(step_);
     const int count = decimal_digits::count(digits_);
     const bool eightDigits = count == 8;
-    stretch_ = stretchOf(eightDigits, step_ % 10 == 0, away);
+    // A step of zero goes neither way; taken as towards zero, its steps leave the digits as they are.
+    stretch_ = stretchOf(eightDigits, step_ % 10 == 0, away && step != 0);
     sevenShown_ = eightDigits ? decimal_digits::roundedToSeven(digits_) : 0;
     stepTens_ = stepDigits_ >> 8;
     plainShift_ = 8 * (8 - count);

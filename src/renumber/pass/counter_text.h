@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "services/text/decimal_digits.h"
 #include "services/text/number.h"
@@ -22,9 +23,15 @@ namespace renumber {
 /// `out` may be written.
 std::size_t statementNumberText(Number value, char* out);
 
+/// Whether the statement number text `text` ('10', '.5', '1.000001E+07', a blank after it or
+/// not) shows a greater number than `before`: whether the line numbers still grow.
+bool showsMoreThan(std::string_view text, std::string_view before);
+
 class CounterText {
 public:
-    CounterText(Number counter, Number increment);
+    /// `grew`: whether the counter's text shows more than the text of the statement before it,
+    /// told by whatever stepped the counter there.
+    CounterText(Number counter, Number increment, bool grew = true);
 
     /// The text of the counter's value and its blank: size() bytes at bytes(), of which
     /// `readable` may be read.
@@ -32,6 +39,11 @@ public:
     static_assert(readable >= longestNumberText, "the text less its sign, and its blank");
     const char* bytes() const noexcept { return text_; }
     std::size_t size() const noexcept { return size_; }
+    /// Whether the text shows a greater number than the one before it. A counter that steps
+    /// towards zero or not at all never grows; one that grows may stop where its text can show
+    /// no more digits. Kept by the stretches without a store at each step: a plain or tens
+    /// stretch grows at every step away from zero and at none towards it.
+    bool grew() const noexcept { return grew_; }
 
     /// The counter becomes the single-precision sum of itself and the increment; false, with
     /// nothing changed, when that sum would go past the largest single (where addNumbers
@@ -58,7 +70,12 @@ public:
             if (stretch_ == Stretch::PlainTowards) {
                 writePlainText();
             } else {
-                writeExponentText(decimal_digits::roundedToSeven(digits_));
+                // The seven digits of the exponent form may show no more when a step moves the
+                // eighth alone.
+                const std::uint64_t seven = decimal_digits::roundedToSeven(digits_);
+                grew_ = away() && seven > sevenShown_;
+                sevenShown_ = seven;
+                writeExponentText(seven);
             }
             return true;
         }
@@ -99,6 +116,8 @@ private:
     static std::optional<CounterText> advancedSlowly(CounterText counter);
     bool tryDecimal(Number counter);
     bool advanceSlowly();
+    bool stepSlowly();
+    void keepGrowthInStretch() noexcept;
     void advanceDecimally();
     void planStretch(bool away) noexcept;
     std::uint64_t stepsInStretch(bool away) noexcept;
@@ -149,6 +168,7 @@ private:
     std::uint64_t plainMask_ = 0;   // and the '0's and the blank to put in
     char text_[readable] = {};
     std::size_t size_ = 0;
+    bool grew_ = true;
 };
 
 }  // namespace renumber

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,54 @@ TEST(CounterText, FollowsSinglePrecisionAcrossTheEdgesOfItsForms) {
         {33554432, -1, 10},          // down from 2^25, with steps the range above cannot hold
     };
     for (const auto& c : cases) expectSameAsSinglePrecision(c.start, c.increment, c.steps);
+}
+
+// The number a statement's text shows, read by the C library: the definition the counter's own
+// reading of its texts is checked against.
+double shownNumber(const std::string& text) {
+    return std::strtod(text.c_str(), nullptr);
+}
+
+TEST(CounterText, TellsWhetherItsTextShowsMoreThanTheOneBefore) {
+    const struct {
+        Number start;
+        Number increment;
+        int steps;
+    } cases[] = {
+        {10, 10, 200},         {-50, 10, 12},      {-5, 20, 3},      {100, -10, 15},   {25, 0, 5},
+        {9999990, 1, 30},      {10000000, 1, 30},  {10000000, 5, 30}, {12345660, 1, 20}, {16777200, 1, 40},
+        {16777000, 3, 100},    {33554400, 10, 50}, {99999904, 16, 20}, {-10000005, 1, 20}, {-9999995, -1, 20},
+        {1, 0.5f, 20},         {999999, 0.5f, 10}, {0, 1e-8f, 5},    {-1, 0.25f, 12},  {0.5f, 1, 10},
+        {-0.0f, 1, 3},         {3, 1e9f, 4},       {16777216, -1, 10},
+    };
+    for (const auto& c : cases) {
+        CounterText counter(c.start, c.increment);
+        std::string before = textOf(counter);
+        for (int i = 0; i < c.steps; ++i) {
+            ASSERT_TRUE(counter.advance());
+            const std::string text = textOf(counter);
+            ASSERT_EQ(counter.grew(), shownNumber(text) > shownNumber(before))
+                << "start " << c.start << ", increment " << c.increment << ": '" << text << "' after '" << before << "'";
+            before = text;
+        }
+    }
+    // What was told of the text it starts with is kept.
+    EXPECT_FALSE(CounterText(10, 10, false).grew());
+    EXPECT_TRUE(CounterText(10, 10).grew());
+}
+
+TEST(CounterText, ReadsTheNumbersOfItsTexts) {
+    const struct {
+        std::string_view text;
+        std::string_view before;
+        bool more;
+    } cases[] = {
+        {"20 ", "10 ", true},   {"10", "10", false},           {"9.5", "10", false},     {".5", "0", true},
+        {"0", ".5", false},     {"1E+07", "9999999", true},    {"1E+07", "1E+07", false}, {"1.000001E+07", "1E+07", true},
+        {".05", ".5", false},   {"1E-08", "0", true},          {"1.5E-07", "1E-07", true}, {"100", "99.99905", true},
+        {"1E+10", "9.999999E+09", true}, {"0", "0", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(showsMoreThan(c.text, c.before), c.more) << c.text << " after " << c.before;
 }
 
 TEST(CounterText, WritesTheTextsThatStandInFrontOfStatementLines) {
