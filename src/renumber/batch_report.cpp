@@ -24,8 +24,9 @@ std::string_view kindWord(ReportKind kind) {
 
 }  // namespace
 
-BatchReport::BatchReport(OutputStream& stream, std::string_view oldName, std::string_view newName)
+BatchReport::BatchReport(OutputStream& stream, std::string_view oldName, std::string_view newName, NotesAt notesAt)
     : stream_(stream),
+      notesAt_(notesAt),
       oldName_(oldName),
       place_(std::string(newName) + ":"),
       lines_(new char[collectedBytes + slack]) {
@@ -59,12 +60,14 @@ void BatchReport::advanceTo(std::uint64_t line) {
     line_ = line;
 }
 
-void BatchReport::note(std::uint64_t newModelLine, const ReminderFlags& met) {
-    advanceTo(newModelLine);
+void BatchReport::note(std::uint64_t newModelLine, std::uint64_t oldOffset, const ReminderFlags& met) {
+    const std::uint64_t noted = notesAt_ == NotesAt::NewModel ? newModelLine : lineAt(oldOffset);
+    advanceTo(noted);
     for (unsigned long rows = met.set.to_ulong(); rows != 0; rows &= rows - 1) {
         const auto row = static_cast<std::size_t>(std::countr_zero(rows));
         const Tail& tail = tails_[row];
-        if (tail.size == 0) {
+        // A line that cannot be told is noted on the file as a whole.
+        if (tail.size == 0 || noted == 0) {
             line(newName(), line_, ReportKind::Note, reminderWords[row].message);
             continue;
         }

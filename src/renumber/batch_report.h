@@ -21,15 +21,21 @@ class OutputStream;
 /// What a report line tells, as its word after the place says.
 enum class ReportKind { Note, Warning };
 
+/// Which model's lines the reminders are noted at: the new one as it is written, or, when a
+/// model is checked, the old one.
+enum class NotesAt { NewModel, OldModel };
+
 class BatchReport final : public ReminderPlaces, public WarningLines {
 public:
     /// `oldName` and `newName` are the files as the lines name them: the old model and the
     /// one whose lines the reminders are noted at.
-    BatchReport(OutputStream& stream, std::string_view oldName, std::string_view newName);
+    BatchReport(OutputStream& stream, std::string_view oldName, std::string_view newName,
+                NotesAt notesAt = NotesAt::NewModel);
 
     /// A "NEW:LINE: note: MESSAGE" line for each reminder `met` by line `newModelLine` of the
-    /// new model, counted from 1, in the report's order.
-    void note(std::uint64_t newModelLine, const ReminderFlags& met) override;
+    /// new model, counted from 1, in the report's order; at the line of the old model that
+    /// begins at `oldOffset` when the notes are the old model's.
+    void note(std::uint64_t newModelLine, std::uint64_t oldOffset, const ReminderFlags& met) override;
     /// The old model's lines are told by `locator` from here on; none (null) are told after.
     void locateOldLinesWith(LineLocator* locator) { locator_ = locator; }
     std::uint64_t lineAt(std::uint64_t oldOffset) override;
@@ -53,6 +59,7 @@ private:
     void add(std::string_view bytes);
 
     OutputStream& stream_;
+    NotesAt notesAt_;
     LineLocator* locator_ = nullptr;
     std::uint64_t warnings_ = 0;
     std::string oldName_;

@@ -52,7 +52,7 @@ TEST(BatchReport, EveryLineNumberIsWrittenWhateverTheStepsBetween) {
     BatchReport report(stream, "OLD.GPS", "NEW.GPS");
     std::string expected;
     for (const std::uint64_t line : lines) {
-        report.note(line, rows({rmultRow}));
+        report.note(line, 0, rows({rmultRow}));
         expected += "NEW.GPS:" + std::to_string(line) + ": note: Please Keep RMULT seeds under 100,000,000.\n";
     }
     report.flush();
@@ -62,9 +62,9 @@ TEST(BatchReport, EveryLineNumberIsWrittenWhateverTheStepsBetween) {
 TEST(BatchReport, LinesOfOnePlaceFollowTheReportsOrder) {
     MemoryStream stream;
     BatchReport report(stream, "in/OLD.GPS", "out/NEW.GPS");
-    report.note(7, rows({rmultRow, functionRow, variableRow, transferRow}));
-    report.note(9, ReminderFlags{});
-    report.note(12, rows({variableRow}));
+    report.note(7, 0, rows({rmultRow, functionRow, variableRow, transferRow}));
+    report.note(9, 0, ReminderFlags{});
+    report.note(12, 0, rows({variableRow}));
     report.droppedZeros(0);
     report.droppedZeros(3);
     report.closing(compatibilityReminder);
@@ -82,10 +82,10 @@ TEST(BatchReport, LinesOfOnePlaceFollowTheReportsOrder) {
 TEST(BatchReport, EveryLineSaysItsKindAfterItsPlace) {
     MemoryStream stream;
     BatchReport report(stream, "in/OLD.GPS", "out/NEW.GPS");
-    report.note(3, rows({rmultRow}));
+    report.note(3, 0, rows({rmultRow}));
     report.line(report.oldName(), 17, ReportKind::Warning, "a warning at a line of the old model");
     report.line(report.oldName(), 2, ReportKind::Note, "a note at a line of the old model");
-    report.note(4, rows({variableRow}));
+    report.note(4, 0, rows({variableRow}));
     report.line(report.newName(), 0, ReportKind::Warning, "a warning on the whole file");
     report.flush();
     EXPECT_EQ(stream.text,
@@ -104,7 +104,7 @@ TEST(BatchReport, NamesOfAnyLengthAndManyLinesComeOutWhole) {
         BatchReport report(stream, "OLD", name);
         std::string expected;
         for (std::uint64_t line = 1; line <= 3000; line += 2) {
-            report.note(line, rows({transferRow}));
+            report.note(line, 0, rows({transferRow}));
             expected += name + ":" + std::to_string(line) + ": note: See Instructions for Fractional Mode TRANSFERs.\n";
         }
         report.droppedZeros(1);

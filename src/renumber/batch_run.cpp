@@ -91,7 +91,8 @@ public:
           errorStream_(openOutputStream(StandardStream::Error)),
           reportStream_(modelStream_ ? nullptr : openOutputStream(StandardStream::Output)),
           report_(reportStream(), nameAsGiven(oldSpec_),
-                  nameAsGiven(mode == BatchMode::Check ? oldSpec_ : options.newSpec)),
+                  nameAsGiven(mode == BatchMode::Check ? oldSpec_ : options.newSpec),
+                  mode == BatchMode::Check ? NotesAt::OldModel : NotesAt::NewModel),
           devices_(modelStream_.get()),
           files_(platformFileSystem(), devices_) {
         // As compilers do, so that make never takes a partial NEW for one up to date.
@@ -151,9 +152,9 @@ private:
         return {options_.start, options_.increment};
     }
 
-    // The warnings name the old model's lines, which are told while it is open.
+    // The warnings, and a check's notes, name the old model's lines, told while it is open.
     void beforePass(FileTable& files) override {
-        if (!watch_) return;
+        if (!watch_ && (mode_ != BatchMode::Check || options_.quiet)) return;
         locator_.emplace(files, oldModelFile);
         report_.locateOldLinesWith(&*locator_);
     }
@@ -167,9 +168,9 @@ private:
                 watch_->endedAtMark(after.markOffset, after.counted, after.bytes);
             }
             watch_->finish();
-            report_.locateOldLinesWith(nullptr);
-            locator_.reset();
         }
+        report_.locateOldLinesWith(nullptr);
+        locator_.reset();
         devices_.flush();
         stage_ = Stage::Closing;
     }

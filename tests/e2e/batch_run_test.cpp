@@ -35,32 +35,20 @@ const fs::path edgeModelMaker{RENUMBER_EDGE_MODEL_PATH};
 const std::string compatibility = "note: Please Set the ZELTRAN Compatibility Setting.";
 
 std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+    return shellQuoted(text);
 }
 
 bool runShell(const fs::path& dir, const std::string& command) {
     return std::system(("cd " + quoted(dir.string()) + " && " + command).c_str()) == 0;
 }
 
-struct BatchResult {
-    std::string standardOutput;
-    std::string standardError;
-    int status = -1;
-};
+using BatchResult = ShellResult;
 
 // `renumber ARGUMENTS` in `dir` as the shell reads the arguments, standard input from
 // `input` (a shell redirection or pipe, "< /dev/null" by default).
 BatchResult runBatch(const ScratchDirectory& dir, const std::string& arguments,
                      const std::string& input = "< /dev/null") {
-    const std::string command = "{ " + quoted(binary.string()) + " " + arguments + " " + input +
-                                " > batch.out 2> batch.err; echo $? > batch.status; }";
-    if (!runShell(dir.path(), command)) throw std::runtime_error("the shell failed");
-    BatchResult result{readFileBytes(dir.path() / "batch.out"), readFileBytes(dir.path() / "batch.err"),
-                       std::stoi(readFileBytes(dir.path() / "batch.status"))};
-    for (const char* name : {"batch.out", "batch.err", "batch.status"}) fs::remove(dir.path() / name);
-    return result;
+    return runInShell(binary, dir.path(), arguments, input);
 }
 
 // The new model the dialogue writes for the same answers.
@@ -209,13 +197,6 @@ std::string expectedReport(const std::string& newSpec, const std::string& newMod
     return report + warning + newSpec + ": " + compatibility + "\n";
 }
 
-// The warning about the bytes 0 of `oldModel` before its end-of-file mark.
-std::string zerosWarning(const std::string& oldSpec, const std::string& oldModel) {
-    const auto zeros = std::count(oldModel.begin(), std::find(oldModel.begin(), oldModel.end(), '\x1a'), '\0');
-    if (zeros == 0) return "";
-    return oldSpec + ": warning: " + std::to_string(zeros) + " bytes 0 dropped; this may not be a text model\n";
-}
-
 TEST(BatchRun, EveryReminderLineNamesALineOfTheNewModelThatMeetsIt) {
     const std::vector<std::pair<const char*, std::string>> models = {
         {"readme", readmeModel}, {"every reminder", everyReminderModel}, {"edges", edgeModel()}};
@@ -229,19 +210,20 @@ TEST(BatchRun, EveryReminderLineNamesALineOfTheNewModelThatMeetsIt) {
             SCOPED_TRACE(std::string(name) + " from " + std::to_string(numbers.start));
             ScratchDirectory dir;
             writeFileBytes(dir.path() / "OLD.GPS", model);
+            // The warnings the edges call for are tested on their own.
             const std::string options =
-                "-s " + std::to_string(numbers.start) + " -i " + std::to_string(numbers.increment);
+                "-w -s " + std::to_string(numbers.start) + " -i " + std::to_string(numbers.increment);
             const BatchResult toFile = runBatch(dir, options + " OLD.GPS NEW.GPS");
             EXPECT_EQ(toFile.status, 0);
             const std::string newModel = readFileBytes(dir.path() / "NEW.GPS");
             const std::string expected =
-                expectedReport("NEW.GPS", newModel, numbers.start, numbers.increment, zerosWarning("OLD.GPS", model));
+                expectedReport("NEW.GPS", newModel, numbers.start, numbers.increment, "");
             EXPECT_TRUE(toFile.standardOutput == expected)
                 << toFile.standardOutput.substr(0, 2000) << "\n---- expected ----\n" << expected.substr(0, 2000);
             const BatchResult toOutput = runBatch(dir, options + " - -", "< OLD.GPS");
             EXPECT_TRUE(toOutput.standardOutput == newModel);
             EXPECT_TRUE(toOutput.standardError ==
-                        expectedReport("-", newModel, numbers.start, numbers.increment, zerosWarning("-", model)));
+                        expectedReport("-", newModel, numbers.start, numbers.increment, ""));
         }
     }
 }
@@ -350,9 +332,13 @@ TEST(BatchRun, BytesZeroAreCountedAndWarnedOfEvenWhenQuiet) {
         {binaryLike, "", "OLD.GPS: warning: 5 bytes 0 dropped; this may not be a text model\nNEW.GPS: " + compatibility + "\n"},
         {binaryLike, "-q", "OLD.GPS: warning: 5 bytes 0 dropped; this may not be a text model\n"},
         {std::string("A\0\n", 3), "", "OLD.GPS: warning: 1 byte 0 dropped; this may not be a text model\nNEW.GPS: " + compatibility + "\n"},
-        // Nothing after the end-of-file mark is read, so its bytes 0 are not counted.
-        {std::string("A\n\x1a\0\0", 5), "", "NEW.GPS: " + compatibility + "\n"},
+        // Nothing after the end-of-file mark is read, so its bytes 0 are not counted; that
+        // something stood there is a warning of its own.
+        {std::string("A\n\x1a\0\0", 5), "",
+         "OLD.GPS:2: warning: the model ends at a byte 26 (Ctrl-Z) before the end of the file; the 2 bytes after it "
+         "were not read\nNEW.GPS: " + compatibility + "\n"},
         {"A\n", "--quiet", ""},
+        {binaryLike, "-w", "NEW.GPS: " + compatibility + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -377,7 +363,7 @@ TEST(BatchRun, BytesZeroAreCountedAndWarnedOfEvenWhenQuiet) {
 
 TEST(BatchRun, RefusedArgumentsTouchNothing) {
     const std::string tryHelp = "Try 'renumber --help' for more information.\n";
-    const std::string usageHint = "Usage: renumber [-s NUMBER] [-i NUMBER] [-q] OLD NEW\n" + tryHelp;
+    const std::string usageHint = "Usage: renumber [-s NUMBER] [-i NUMBER] [-q] [-w] OLD NEW\n" + tryHelp;
     struct Case {
         std::string arguments;  // as the shell reads them
         std::string refusal;

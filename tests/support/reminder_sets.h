@@ -98,8 +98,12 @@ inline void PrintTo(const NotedPlace& place, std::ostream* out) {
 /// Keeps every place it is told of.
 class RecordedPlaces final : public ReminderPlaces {
 public:
-    void note(std::uint64_t newModelLine, const ReminderFlags& met) override { noted.push_back({newModelLine, met}); }
+    void note(std::uint64_t newModelLine, std::uint64_t oldOffset, const ReminderFlags& met) override {
+        noted.push_back({newModelLine, met});
+        oldOffsets.push_back(oldOffset);
+    }
     std::vector<NotedPlace> noted;
+    std::vector<std::uint64_t> oldOffsets;  // where each line noted begins in the old model file
 };
 
 }  // namespace renumber

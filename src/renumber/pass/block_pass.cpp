@@ -10,9 +10,12 @@
 #include "renumber/pass/counter_text.h"
 #include "renumber/pass/line_rules.h"
 #include "renumber/pass/renumber_line.h"
+#include "renumber/pass/warning_look.h"
+#include "renumber/pass/warning_watch.h"
 #include "services/errors/signals.h"
 #include "services/files/block_access.h"
 #include "services/files/byte_scan.h"
+#include "services/files/file_table.h"
 #include "services/text/number_text.h"
 
 namespace renumber {
@@ -60,7 +63,9 @@ enum class Stop {
 
 // The lines of one call. What they change is held in locals of run(), where the compiler can
 // keep it in registers (a byte written through a char pointer might otherwise be any variable
-// in memory), and goes back when it returns.
+// in memory), and goes back when it returns. `watched`: the warnings are looked for, in a loop
+// of their own, so that a run without them does nothing for them at any line.
+template <bool watched>
 class WholeLineRun {
 public:
     WholeLineRun(const PassState& state, const InputBlock& input, const OutputBlock& output)
@@ -69,6 +74,8 @@ public:
           readable_(input.readable),
           outEnd_(output.bytes + output.capacity),
           places_(state.places),
+          watch_(state.warnings),
+          blockOffset_(input.file->blockOffset),
           wantedRows_(rowsWanted(state.reminders, state.places != nullptr)) {}
 
     // The openings the scan marks the candidates of: those of the words searched for, and of
@@ -167,10 +174,24 @@ private:
         std::size_t number(std::size_t) {
             std::memcpy(out, line.counter.bytes(), CounterText::readable);
             const std::size_t numberSize = line.counter.size();
+            const bool grew = line.counter.grew();
             if (!line.counter.advance()) return 0;
+            if constexpr (watched) {
+                if (!grew) [[unlikely]] run.numberDidNotGrow(start, out, numberSize);
+            }
             ++line.linesWritten;
             out += numberSize;
             return numberSize;
+        }
+        bool mayWarn(const byte_classes::LineStart& first, std::size_t rest, bool endedData) const {
+            if constexpr (watched) {
+                return warning_look::statementMayWarn(run.in_ + start, endOfLine(), first, rest, endedData);
+            }
+            return false;
+        }
+        void warnAt(std::size_t rest, bool endedData) const { run.lookAtStatement(start, end, rest, endedData); }
+        std::uint64_t endOfLine() const {
+            return isShort ? std::uint64_t{1} << (end - start) : warning_look::endOfLine(end - start);
         }
         line_rules::WordsFound<> wordsIn(std::size_t) const { return run.wordsIn<isShort>(start, end, candidates); }
         line_rules::Rows wantedRows() const { return run.wantedRows_; }
@@ -179,7 +200,7 @@ private:
             const ReminderFlags met = line_rules::flagsOf(rows);
             line.flags |= met;
             // The line's number in the new model file: the one this line is written as.
-            if (run.places_ != nullptr) run.places_->note(line.linesWritten, met);
+            if (run.places_ != nullptr) run.places_->note(line.linesWritten, run.blockOffset_ + start, met);
         }
         void copyRest(std::size_t rest) { out = run.write<isShort>(out, start + rest, end); }
     };
@@ -226,9 +247,28 @@ private:
         return write<isShort>(out, rest, end);
 #else
         Route<isShort> route{*this, line, start, end, candidates, out};
-        if (renumberLine(in_ + start, end - start, line.follower, route) == LineKind::Refused) return nullptr;
+        const LineKind kind = renumberLine(in_ + start, end - start, line.follower, route);
+        if (kind == LineKind::Refused) return nullptr;
+        if constexpr (watched) {
+            if (kind == LineKind::Data && warning_look::dataLineMayWarn(in_ + start, route.endOfLine())) [[unlikely]] {
+                lookAtDataLine(start, end);
+            }
+        }
         return out;
 #endif
+    }
+
+    // The warnings' watch on the few lines the cheap look sends it, out of line.
+    [[gnu::noinline]] void lookAtDataLine(std::size_t start, std::size_t end) const {
+        watch_->dataLine(std::string_view(in_ + start, end - start), blockOffset_ + start);
+    }
+    [[gnu::noinline]] void lookAtStatement(std::size_t start, std::size_t end, std::size_t numberLength,
+                                           bool endedData) const {
+        watch_->statementLine(std::string_view(in_ + start, end - start), numberLength, endedData, blockOffset_ + start);
+    }
+    // `number` holds the statement's new number and its blank, `numberSize` bytes.
+    [[gnu::noinline]] void numberDidNotGrow(std::size_t start, const char* number, std::size_t numberSize) const {
+        watch_->numberDidNotGrow(std::string_view(number, numberSize - 1), blockOffset_ + start);
     }
 
     // The reminder words at the candidates of the line from `start` to `end`: `candidates` for
@@ -286,24 +326,17 @@ private:
     const std::size_t readable_;
     char* const outEnd_;
     ReminderPlaces* const places_;
+    WarningWatch* const watch_;
+    const std::uint64_t blockOffset_;  // where the old model file's block begins in it
     const line_rules::Rows wantedRows_;
 };
 
-}  // namespace
-
-void renumberWholeLines(PassState& state, FileTable& files) {
-    // Between lines, as the line step's loop does; within a block, fetching the next one does.
-    checkForSignal();
-    const InputBlock input = lendInputBlock(files, oldModelFile);
-    if (input.position >= input.fill) return;
-    // A block that holds no line end from here, as blocks read a few bytes at a time mostly
-    // do, holds no whole line: not worth setting up for.
-    if (nextLineByte(input.bytes, input.position, input.fill, false) >= input.fill) return;
-    const OutputBlock output = lendOutputBlock(files, newModelFile);
-    if (output.capacity - output.fill < shortLineSpace) return;
-
-    WholeLineRun run(state, input, output);
-    LineState line{CounterText(state.lineCounter, state.increment), state.followerMode, state.linesWritten, ReminderFlags{}};
+// The lines of the block from where it was delivered to, through the line step's edge.
+template <bool watched>
+void renumberLines(PassState& state, const InputBlock& input, const OutputBlock& output) {
+    WholeLineRun<watched> run(state, input, output);
+    LineState line{CounterText(state.lineCounter, state.increment, state.numberGrew), state.followerMode,
+                   state.linesWritten, ReminderFlags{}};
     Progress progress{input.position, output.bytes + output.fill};
     // The block is scanned a stretch at a time, each twice as long as the one before: the
     // first is short, since the line step may need the next line again soon.
@@ -321,9 +354,26 @@ void renumberWholeLines(PassState& state, FileTable& files) {
     deliverInput(input, progress.position);
     storeOutput(output, static_cast<std::size_t>(progress.out - output.bytes));
     state.lineCounter = line.counter.value();
+    state.numberGrew = line.counter.grew();
     state.followerMode = line.follower;
     state.linesWritten = line.linesWritten;
     state.reminders |= line.flags;
+}
+
+}  // namespace
+
+void renumberWholeLines(PassState& state, FileTable& files) {
+    // Between lines, as the line step's loop does; within a block, fetching the next one does.
+    checkForSignal();
+    const InputBlock input = lendInputBlock(files, oldModelFile);
+    if (input.position >= input.fill) return;
+    // A block that holds no line end from here, as blocks read a few bytes at a time mostly
+    // do, holds no whole line: not worth setting up for.
+    if (nextLineByte(input.bytes, input.position, input.fill, false) >= input.fill) return;
+    const OutputBlock output = lendOutputBlock(files, newModelFile);
+    if (output.capacity - output.fill < shortLineSpace) return;
+    if (state.warnings != nullptr) return renumberLines<true>(state, input, output);
+    renumberLines<false>(state, input, output);
 }
 
 }  // namespace renumber

@@ -100,6 +100,7 @@ using baseline::capitals;
 using baseline::keywordBytes;
 using baseline::keywordPlaces;
 using baseline::lineStart;
+using baseline::lowerCaseAndTabs;
 using baseline::pairPlacesOf;
 using baseline::placesOf;
 using baseline::candidatesOf;

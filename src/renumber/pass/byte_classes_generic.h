@@ -15,6 +15,18 @@
     return {found.digits & 0xFFFFu, found.blanks & 0xFFFFu, found.marks & 0xFFFFu};
 }
 
+/// The bytes from "a" on, lower-case letters above all, and the tabs, among the 16 bytes from
+/// `at`, a line's start: where the warnings look for a keyword in other case, and for space
+/// that the rules do not take for blanks.
+[[gnu::always_inline]] inline std::uint32_t lowerCaseAndTabs(const char* at) {
+    std::uint32_t found = 0;
+    for (std::size_t i = 0; i < 16; i += V::width) {
+        const typename V::Vector v = V::load(at + i);
+        found |= static_cast<std::uint32_t>(V::maskOf(V::either(V::inRange(v, 'a', '\xff'), V::equal(v, '\t'))) << i);
+    }
+    return found & 0xFFFFu;
+}
+
 /// The marks, and the pairs of capitals, of the window at `at`.
 [[gnu::always_inline]] inline KeywordPlaces keywordPlaces(const char* at) {
     KeywordPlaces found{0, 0};

@@ -29,6 +29,11 @@ void rewriteLineNumber(PassState& state, std::size_t oldNumberLength) {
 
     // The counter moves on once the line is built.
     state.lineCounter = addNumbers(state.lineCounter, state.increment);
+    if (state.warnings != nullptr) {
+        char next[CounterText::readable];
+        const std::size_t nextSize = statementNumberText(state.lineCounter, next);
+        state.numberGrew = showsMoreThan(std::string_view(next, nextSize), std::string_view(number, numberSize));
+    }
 }
 
 }  // namespace renumber

@@ -7,7 +7,10 @@
 #include "renumber/pass/line_number.h"
 #include "renumber/pass/line_rules.h"
 #include "renumber/pass/renumber_line.h"
+#include "renumber/pass/warning_look.h"
+#include "renumber/pass/warning_watch.h"
 #include "services/errors/run_error.h"
+#include "services/files/file_table.h"
 #include "services/files/line_writing.h"
 
 namespace renumber {
@@ -47,8 +50,21 @@ struct LineStepRoute {
     }
     // The new number in front of the rest; it stops the run at a line too long or an overflow.
     std::size_t number(std::size_t rest) {
+        const bool grew = state.numberGrew;
         rewriteLineNumber(state, rest);
-        return state.currentLine.size() - (length - rest);
+        const std::size_t numberSize = state.currentLine.size() - (length - rest);
+        if (!grew && state.warnings != nullptr) {
+            state.warnings->numberDidNotGrow(state.currentLine.view().substr(0, numberSize - 1), state.lineOffset);
+        }
+        return numberSize;
+    }
+    bool mayWarn(const byte_classes::LineStart& first, std::size_t rest, bool endedData) const {
+        return state.warnings != nullptr &&
+               warning_look::statementMayWarn(bytes, warning_look::endOfLine(length), first, rest, endedData);
+    }
+    // The old line is the padded copy's; the current line holds the new one by now.
+    void warnAt(std::size_t rest, bool endedData) const {
+        state.warnings->statementLine(std::string_view(bytes, length), rest, endedData, state.lineOffset);
     }
     // The rest is searched where it stands in the padded copy of the old line.
     line_rules::WordsFound<> wordsIn(std::size_t rest) const {
@@ -64,18 +80,23 @@ struct LineStepRoute {
 bool stepLine(PassState& state, ReminderFlags& met) {
     if (state.currentLine.empty()) return false;
     LineStepRoute route{state, padCurrentLine(state), state.currentLine.size()};
-    renumberLine(route.bytes, route.length, state.followerMode, route);
+    const LineKind kind = renumberLine(route.bytes, route.length, state.followerMode, route);
+    if (kind == LineKind::Data && state.warnings != nullptr && warning_look::dataLineMayWarn(route.bytes, warning_look::endOfLine(route.length))) {
+        state.warnings->dataLine(std::string_view(route.bytes, route.length), state.lineOffset);
+    }
     met = line_rules::flagsOf(route.met);
     state.reminders |= met;
     return true;
 }
 
 void processLine(PassState& state, FileTable& files) {
+    // Where the line began, read by now: the warnings and the places name its old line by it.
+    if (state.warnings != nullptr || state.places != nullptr) state.lineOffset = files.files[oldModelFile]->lineOffset;
     ReminderFlags met;
     if (!stepLine(state, met)) return;
     writeLine(files, newModelFile, state.currentLine);
     ++state.linesWritten;
-    if (state.places != nullptr && met.any()) state.places->note(state.linesWritten, met);
+    if (state.places != nullptr && met.any()) state.places->note(state.linesWritten, state.lineOffset, met);
 }
 
 }  // namespace renumber

@@ -23,9 +23,10 @@ inline constexpr int newModelFile = 2;
 class ReminderPlaces {
 public:
     /// `newModelLine`: the line's number in the new model file, counted from 1 over every line
-    /// written (comment and FUNCTION data lines included). `met`: the reminders whose
-    /// condition this one line meets, each taken on this line alone, as the flag would be set.
-    virtual void note(std::uint64_t newModelLine, const ReminderFlags& met) = 0;
+    /// written (comment and FUNCTION data lines included). `oldOffset`: where the line begins
+    /// in the old model file. `met`: the reminders whose condition this one line meets, each
+    /// taken on this line alone, as the flag would be set.
+    virtual void note(std::uint64_t newModelLine, std::uint64_t oldOffset, const ReminderFlags& met) = 0;
 
 protected:
     ~ReminderPlaces() = default;
@@ -40,6 +41,10 @@ struct PassState {
     std::uint64_t linesWritten = 0;    // to the new model file
     ReminderPlaces* places = nullptr;  // null: no places wanted, and flags already set need no search
     WarningWatch* warnings = nullptr;  // null: no warnings looked for
+    // While warnings are looked for: whether the line counter's text shows more than the number
+    // of the statement line before, and where the line step's line began in the old model file.
+    bool numberGrew = true;
+    std::uint64_t lineOffset = 0;
 
     // Storage reused from line to line, so the pass allocates nothing per line.
     TextValue lineScratch;

@@ -26,6 +26,11 @@ enum class LineKind {
 ///   route.number(rest)          the counter's text in front of the bytes from place `rest`
 ///                               (the old number gone), the counter moved on; the size of the
 ///                               text, or 0 when the counter cannot move on;
+///   route.mayWarn(start, rest, endedData)
+///                               whether the statement, with the classes of its first bytes,
+///                               may meet a warning's condition; `endedData`: it ended a
+///                               FUNCTION's data;
+///   route.warnAt(rest, endedData)   once it is numbered, the look at one that may;
 ///   route.wordsIn(rest)         the reminder words at the candidates in the bytes from `rest`;
 ///   route.wantedRows()          the rows whose conditions are searched for;
 ///   route.meets(rows)           the reminders of `rows` whose conditions the statement meets;
@@ -36,6 +41,7 @@ template <typename Route>
 [[gnu::always_inline]] inline LineKind renumberLine(const char* line, std::size_t length, bool& follower,
                                                     Route& route) {
     if (length == 0) [[unlikely]] return LineKind::Empty;
+    const bool endedData = follower;
     if (follower) {
         if (!line_rules::holdsStatementKeyword(line, length)) {
             route.copy(line_rules::dataLineSkip(line));
@@ -49,8 +55,11 @@ template <typename Route>
         return LineKind::Comment;
     }
     const std::size_t rest = line_rules::oldNumberLength(line, start);
+    // The warnings' look while the line's classes are at hand; the watch once it is numbered.
+    const bool mayWarn = route.mayWarn(start, rest, endedData);
     const std::size_t numberSize = route.number(rest);
     if (numberSize == 0) [[unlikely]] return LineKind::Refused;
+    if (mayWarn) [[unlikely]] route.warnAt(rest, endedData);
     line_rules::WordsFound<> found = route.wordsIn(rest);
     if (found.words != 0) {
         if (line_rules::startsFollowerMode(found)) follower = true;

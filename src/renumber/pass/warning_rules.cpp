@@ -53,6 +53,7 @@ std::string_view wordFrom(std::string_view text, std::size_t from) {
 }
 
 std::string_view namedKeywordFirst(std::string_view rest) {
+    if (rest.empty() || isSpace(rest.front())) return {};
     const std::string_view word = wordFrom(rest);
     for (std::string_view keyword : namedKeywords) {
         if (word == keyword) return keyword;
@@ -78,6 +79,11 @@ std::string_view shownNumber(std::string_view oldNumber) {
 std::string_view keywordInOtherCase(std::string_view words) {
     const std::string_view first = wordFrom(words);
     const std::string_view second = wordFrom(words, static_cast<std::size_t>(first.data() + first.size() - words.data()));
+    // A word in other case holds a lower-case letter; most lines have none in these two.
+    const auto lowerCase = [](std::string_view word) {
+        return std::any_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    };
+    if (!lowerCase(first) && !lowerCase(second)) return {};
     if (isKeyword(first) || isKeyword(second)) return {};
     if (const std::string_view found = keywordWrittenOtherwise(first); !found.empty()) return found;
     return keywordWrittenOtherwise(second);

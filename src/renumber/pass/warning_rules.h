@@ -13,7 +13,9 @@ namespace renumber::warning_rules {
 std::string_view wordFrom(std::string_view text, std::size_t from = 0);
 
 /// A keyword that needs a name in its label field (FUNCTION, VARIABLE, FVARIABLE, BVARIABLE,
-/// TABLE, QTABLE, MATRIX, EQU) when it is the first word of `rest`; empty otherwise.
+/// TABLE, QTABLE, MATRIX, EQU) when `rest` begins with it as a word of its own; empty
+/// otherwise. A rest that begins with a blank or a tab has its label field empty in the old
+/// model too, so nothing was lost there.
 std::string_view namedKeywordFirst(std::string_view rest);
 
 /// The groups of an old number, runs of digits and points parted by single blanks: 2 for

@@ -27,7 +27,9 @@ TEST(WarningRules, ANameKeywordFirstInTheRest) {
         {"FUNCTION P3,E2", "FUNCTION"},   {"VARIABLE X1+5", "VARIABLE"}, {"FVARIABLE (P1+3)/2", "FVARIABLE"},
         {"BVARIABLE F$A", "BVARIABLE"},   {"TABLE M1,0,10,20", "TABLE"}, {"QTABLE Q1,0,1,5", "QTABLE"},
         {"MATRIX MX,3,3", "MATRIX"},      {"EQU 5", "EQU"},              {"FUNCTION", "FUNCTION"},
-        {" \tFUNCTION RN1,C5", "FUNCTION"},
+        {"FUNCTION\tRN1,C5", "FUNCTION"},
+        // After blanks the label field was empty in the old model as well.
+        {" FUNCTION RN1,C5", ""},         {"\tFUNCTION RN1,C5", ""},
         // A label first, another keyword, a longer word, another case: the statement has its name.
         {"TIM FUNCTION RN1,C5", ""},      {"TABULATE TRAN", ""},         {"TABLES X", ""},
         {"EQUAL 5", ""},                  {"function rn1,c3", ""},       {"SEIZE CLERK", ""},

@@ -51,14 +51,20 @@ void WarningWatch::dataLine(std::string_view line, std::uint64_t oldOffset) {
 void WarningWatch::keywordsInCapitalsOnly(std::string_view words, std::uint64_t oldOffset) {
     const std::string_view keyword = warning_rules::keywordInOtherCase(words);
     if (keyword.empty()) return;
+    // Only the first is worded; a model in lower case has one at nearly every line.
+    if (otherCase_.count != 0) {
+        ++otherCase_.count;
+        return;
+    }
     gather(otherCase_, oldOffset, "keyword not in capitals: " + quoted(keyword) + " is not seen as one");
 }
 
-void WarningWatch::numberDidNotGrow(std::string_view number, std::string_view before, std::uint64_t oldOffset) {
-    ++notGrowing_;
-    if (notGrowingFirst_.count != 0) return;
-    gather(notGrowingFirst_, oldOffset,
-           "new line number " + std::string(number) + " is not greater than the one before, " + std::string(before));
+void WarningWatch::numberDidNotGrow(std::string_view number, std::uint64_t oldOffset) {
+    if (notGrowing_.count != 0) {
+        ++notGrowing_.count;
+        return;
+    }
+    gather(notGrowing_, oldOffset, "new line number " + std::string(number) + " is not greater than the one before");
 }
 
 void WarningWatch::endedAtMark(std::uint64_t markOffset, bool counted, std::uint64_t bytesAfter) {
@@ -87,10 +93,7 @@ void WarningWatch::tell(const Gathered& gathered) {
 
 void WarningWatch::finish() {
     tell(otherCase_);
-    Gathered notGrowing = notGrowingFirst_;
-    notGrowing.count = notGrowing_;
-    if (notGrowing.message.empty()) notGrowing.message = "new line numbers do not grow";
-    tell(notGrowing);
+    tell(notGrowing_);
 }
 
 }  // namespace renumber

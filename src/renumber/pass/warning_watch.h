@@ -33,10 +33,8 @@ public:
     /// A FUNCTION's data line as read, copied without a number.
     void dataLine(std::string_view line, std::uint64_t oldOffset);
     /// The statement line at `oldOffset` got the new number `number` (as written), not greater
-    /// than `before`, the one of the statement line before it.
-    void numberDidNotGrow(std::string_view number, std::string_view before, std::uint64_t oldOffset);
-    /// More statement lines whose numbers did not grow, where the pass only counted them.
-    void moreNumbersDidNotGrow(std::uint64_t count) { notGrowing_ += count; }
+    /// than the one of the statement line before it.
+    void numberDidNotGrow(std::string_view number, std::uint64_t oldOffset);
     /// The model ended at a byte 26 that stands `markOffset` bytes into the file, with more
     /// after it: `bytesAfter` of them when `counted`.
     void endedAtMark(std::uint64_t markOffset, bool counted, std::uint64_t bytesAfter);
@@ -56,8 +54,7 @@ private:
 
     WarningLines& lines_;
     Gathered otherCase_;
-    Gathered notGrowingFirst_;
-    std::uint64_t notGrowing_ = 0;  // counted apart, as the pass mostly counts them only
+    Gathered notGrowing_;
 };
 
 }  // namespace renumber

@@ -91,12 +91,11 @@ TEST(WarningWatch, OneKeywordNotInCapitalsIsToldWithoutACount) {
 TEST(WarningWatch, NumbersThatDoNotGrowAreToldOnceWithTheirCount) {
     RecordedLines lines;
     WarningWatch watch(lines);
-    watch.numberDidNotGrow("10", "10", 30);
-    watch.moreNumbersDidNotGrow(40);
-    watch.numberDidNotGrow("10", "10", 90);
+    for (std::uint64_t offset = 30; offset < 72; ++offset) watch.numberDidNotGrow("10", offset);
     watch.finish();
     EXPECT_EQ(lines.told, std::vector<std::string>{
-                              "31: new line number 10 is not greater than the one before, 10 (the first of 42 such lines)"});
+                              "31: new line number 10 is not greater than the one before (the first of 42 such lines)"});
+    EXPECT_EQ(lines.asked, std::vector<std::uint64_t>{30});
 }
 
 TEST(WarningWatch, TextAfterAByte26) {
