@@ -266,4 +266,21 @@ bool endsWithReport(const std::string& output, const std::string& message) {
         output, std::regex("\r\n" + message + " in module TAVRO    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$"));
 }
 
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+ShellResult runInShell(const std::filesystem::path& binary, const std::filesystem::path& workDirectory,
+                       const std::string& arguments, const std::string& input) {
+    const std::string command = "cd " + shellQuoted(workDirectory.string()) + " && { " + shellQuoted(binary.string()) +
+                                " " + arguments + " " + input + " > run.out 2> run.err; echo $? > run.status; }";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("the shell failed");
+    ShellResult result{readFileBytes(workDirectory / "run.out"), readFileBytes(workDirectory / "run.err"),
+                       std::stoi(readFileBytes(workDirectory / "run.status"))};
+    for (const char* name : {"run.out", "run.err", "run.status"}) std::filesystem::remove(workDirectory / name);
+    return result;
+}
+
 }  // namespace renumber::testing

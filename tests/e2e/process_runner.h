@@ -63,6 +63,21 @@ void writeFileBytes(const std::filesystem::path& file, std::string_view bytes);
 /// unless a script's other line ends are wanted).
 std::string answers(const std::vector<std::string>& lines, std::string_view lineEnd = "\r");
 
+/// `text` as one word of the shell, quoted.
+std::string shellQuoted(const std::string& text);
+
+/// What a command run through the shell left: its two streams and its exit status.
+struct ShellResult {
+    std::string standardOutput;
+    std::string standardError;
+    int status = -1;
+};
+
+/// `binary ARGUMENTS` in `workDirectory`, the arguments as the shell reads them, standard input
+/// from `input`: a redirection or a pipe in front ("< /dev/null" when not told).
+ShellResult runInShell(const std::filesystem::path& binary, const std::filesystem::path& workDirectory,
+                       const std::string& arguments, const std::string& input = "< /dev/null");
+
 /// Whether `output` ends with the report line of `message` and its line breaks:
 /// "<message> in module TAVRO    at address XXXX:XXXX".
 bool endsWithReport(const std::string& output, const std::string& message);
