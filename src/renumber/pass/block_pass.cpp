@@ -185,7 +185,7 @@ private:
         }
         bool mayWarn(const byte_classes::LineStart& first, std::size_t rest, bool endedData) const {
             if constexpr (watched) {
-                return warning_look::statementMayWarn(run.in_ + start, endOfLine(), first, rest, endedData);
+                return warning_look::statementMayWarn(run.in_ + start, end - start, first, rest, endedData);
             }
             return false;
         }

@@ -60,7 +60,7 @@ struct LineStepRoute {
     }
     bool mayWarn(const byte_classes::LineStart& first, std::size_t rest, bool endedData) const {
         return state.warnings != nullptr &&
-               warning_look::statementMayWarn(bytes, warning_look::endOfLine(length), first, rest, endedData);
+               warning_look::statementMayWarn(bytes, length, first, rest, endedData);
     }
     // The old line is the padded copy's; the current line holds the new one by now.
     void warnAt(std::size_t rest, bool endedData) const {

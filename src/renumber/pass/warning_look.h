@@ -9,22 +9,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "renumber/pass/byte_classes.h"
 #include "renumber/pass/eight_bytes.h"
+#include "renumber/pass/warning_rules.h"
 
 namespace renumber::warning_look {
 
 namespace detail {
 
-// Where the 16 bytes at `at` hold a comma or a slash.
-[[gnu::always_inline]] inline std::uint32_t commasOrSlashes(const char* at) {
-    return static_cast<std::uint32_t>(byte_classes::placesOf<16>(at, ',') | byte_classes::placesOf<16>(at, '/'));
-}
-
-// The first four bytes of the keywords that need a name in the label field, EQU with the
-// blank or tab after it, each in a slot of its own by a multiplier found when the program is
-// compiled.
+// The first four bytes of the keywords that need a name in the label field, EQU with the byte
+// after it, each in a slot of its own by a multiplier found when the program is compiled.
 struct NamePrefixes {
     static constexpr unsigned slotBits = 5;
     std::uint32_t multiplier = 0;
@@ -36,13 +32,16 @@ struct NamePrefixes {
 };
 
 constexpr NamePrefixes makeNamePrefixes() {
-    constexpr const char* prefixes[] = {"FUNC", "VARI", "FVAR", "BVAR", "TABL", "QTAB", "MATR", "EQU ", "EQU\t"};
+    // EQU with what may follow it: a blank, a tab, the line's end in a block or the zeros
+    // after a line the line step pads.
+    constexpr std::string_view prefixes[] = {"FUNC", "VARI", "FVAR", "BVAR", "TABL", "QTAB", "MATR",
+                                             "EQU ", "EQU\t", "EQU\r", "EQU\n", std::string_view("EQU\0", 4)};
     NamePrefixes table;
     for (std::uint32_t multiplier = 0x9E3779B1u;; multiplier += 0x6A09E668u) {
         NamePrefixes tried;
         tried.multiplier = multiplier;
         bool apart = true;
-        for (const char* prefix : prefixes) {
+        for (const std::string_view prefix : prefixes) {
             const auto word = static_cast<std::uint32_t>(bytesOf(prefix));
             std::uint32_t& slot = tried.prefixOfSlot[NamePrefixes::slotOf(word, multiplier)];
             apart = apart && slot == 0;
@@ -73,16 +72,17 @@ inline constexpr NamePrefixes namePrefixes = makeNamePrefixes();
     return length < 64 ? std::uint64_t{1} << length : 0;
 }
 
-/// Whether the statement line at `line` (of which 80 bytes past its end may be read), ending at
-/// `end` (endOfLine), whose first 16 bytes have the classes `first` and whose old number takes
-/// `numberLength` bytes, may meet the condition of a warning of its own (warning_watch.h): a
-/// name keyword right after the old number, an old number of several groups, a line of blanks
-/// only, a comment mark after blanks, a tab or a lower-case letter within the line's first 16
-/// bytes, or, when it ended a FUNCTION's data (`endedData`), a comma or a slash there. Worked
-/// out whole, with one branch at the end, which nearly always goes one way.
-[[gnu::always_inline]] inline bool statementMayWarn(const char* line, std::uint64_t end,
+/// Whether the statement line of `length` bytes at `line` (of which 80 more may be read), whose
+/// first 16 bytes have the classes `first` and whose old number takes `numberLength` bytes, may
+/// meet the condition of a warning of its own (warning_watch.h): a name keyword right after
+/// the old number, an old number of several groups, a line of blanks only, a comment mark
+/// after blanks, a tab or a lower-case letter within the line's first 16 bytes, or, when it
+/// ended a FUNCTION's data (`endedData`, rare), a first word that looks like data. Worked out
+/// whole, with one branch at the end, which nearly always goes one way.
+[[gnu::always_inline]] inline bool statementMayWarn(const char* line, std::size_t length,
                                                     const byte_classes::LineStart& first,
                                                     std::size_t numberLength, bool endedData) {
+    const std::uint64_t end = endOfLine(length);
     // The places before the line's end: all of them for a line past the 64.
     const std::uint64_t beforeEnd = end - 1;
     // The first byte that is no blank. A mark there makes a comment line after one blank or
@@ -91,7 +91,7 @@ inline constexpr NamePrefixes namePrefixes = makeNamePrefixes();
     const std::uint64_t afterBlanks = ~first.blanks & (first.blanks + 1);
     std::uint64_t odd = afterBlanks & (first.marks | end | 0x10000u);
     odd |= byte_classes::lowerCaseAndTabs(line) & beforeEnd;
-    if (endedData) [[unlikely]] odd |= detail::commasOrSlashes(line) & beforeEnd;
+    if (endedData) [[unlikely]] odd |= warning_rules::looksLikeData(std::string_view(line, length));
     // A blank with a digit or point after it within the old number begins a second group; a
     // number that goes on past the 16 bytes is looked at whole.
     odd |= ((first.blanks & (first.digits >> 1)) | 0x10000u) & ((std::uint64_t{1} << (numberLength & 63)) - 1);
