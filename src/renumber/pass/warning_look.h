@@ -19,6 +19,19 @@ namespace renumber::warning_look {
 
 namespace detail {
 
+// Whether the first word of the line of `length` bytes at `line` holds a comma or a slash; a tab
+// among its first 16 bytes sends the line to the watch already. `afterBlanks` and `end` are
+// the places of its first byte that is no blank and of its end. A first word that goes on past
+// the 16 bytes is looked at whole.
+inline bool looksLikeData(const char* line, std::size_t length, const byte_classes::LineStart& first,
+                          std::uint64_t afterBlanks, std::uint64_t end) {
+    const std::uint64_t afterWord = (first.blanks | end | 0x10000u) & ~((afterBlanks << 1) - 1);
+    const std::uint64_t wordEnd = afterWord & (0 - afterWord);
+    if (wordEnd == 0x10000u) return warning_rules::looksLikeData(std::string_view(line, length));
+    const auto commas = static_cast<std::uint64_t>(byte_classes::placesOf<16>(line, ',') | byte_classes::placesOf<16>(line, '/'));
+    return (commas & (wordEnd - afterBlanks)) != 0;
+}
+
 // The first four bytes of the keywords that need a name in the label field, EQU with the byte
 // after it, each in a slot of its own by a multiplier found when the program is compiled.
 struct NamePrefixes {
@@ -91,7 +104,7 @@ inline constexpr NamePrefixes namePrefixes = makeNamePrefixes();
     const std::uint64_t afterBlanks = ~first.blanks & (first.blanks + 1);
     std::uint64_t odd = afterBlanks & (first.marks | end | 0x10000u);
     odd |= byte_classes::lowerCaseAndTabs(line) & beforeEnd;
-    if (endedData) [[unlikely]] odd |= warning_rules::looksLikeData(std::string_view(line, length));
+    if (endedData) [[unlikely]] odd |= detail::looksLikeData(line, length, first, afterBlanks, end);
     // A blank with a digit or point after it within the old number begins a second group; a
     // number that goes on past the 16 bytes is looked at whole.
     odd |= ((first.blanks & (first.digits >> 1)) | 0x10000u) & ((std::uint64_t{1} << (numberLength & 63)) - 1);
