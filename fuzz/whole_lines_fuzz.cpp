@@ -5,7 +5,8 @@
 // same transfers, stop (or not) with the same error, and leave the same pass state, to the bit.
 // The line step is told to note the places of the reminders, and so is the faster pass for
 // half the inputs: the places must agree, and the flags must not depend on whether they are
-// wanted.
+// wanted. For half the inputs both look for the warnings too, which must be the same, at the
+// same lines of the old model.
 
 #include <bit>
 #include <cstdint>
@@ -19,7 +20,10 @@
 #include "renumber/pass/pass_state.h"
 #include "renumber/pass/model_pass.h"
 #include "support/line_by_line_pass.h"
+#include "support/recorded_warnings.h"
 #include "support/reminder_sets.h"
+#include "renumber/pass/warning_watch.h"
+#include "services/files/line_locator.h"
 #include "services/errors/run_error.h"
 #include "services/files/line_reading.h"
 #include "services/files/model_files.h"
@@ -64,11 +68,12 @@ struct Outcome {
     PassState state;
     RecordedPlaces places;
     std::uint64_t droppedZeros = 0;  // what the warning about bytes 0 counts
+    std::vector<std::string> warnings;
 };
 
 template <typename Pass>
 Outcome renumberWith(const std::string& model, std::size_t readLimit, const Medium& medium, Number start,
-                     Number increment, bool placesWanted, Pass pass) {
+                     Number increment, bool placesWanted, bool warningsWanted, Pass pass) {
     FileService service(model, readLimit, true);
     service.fileSystem.writeLimit = medium.writeLimit;
     service.fileSystem.mediumRoom = medium.room;
@@ -78,11 +83,18 @@ Outcome renumberWith(const std::string& model, std::size_t readLimit, const Medi
     if (placesWanted) outcome.state.places = &outcome.places;
     openForReading(service.files, oldModelFile, TextValue("OLD.GPS"));
     openForWriting(service.files, newModelFile, TextValue("NEW.GPS"));
+    LineLocator locator(service.files, oldModelFile);
+    RecordedWarnings warnings(locator);
+    WarningWatch watch(warnings);
+    if (warningsWanted) outcome.state.warnings = &watch;
     try {
         pass(outcome.state, service.files);
     } catch (const RunError& error) {
         outcome.stoppedWith = error.code;
     }
+    watch.finish();
+    outcome.warnings = warnings.told;
+    outcome.state.warnings = nullptr;
     // Asked while the old model file is open, unless a write error has closed it.
     try {
         outcome.droppedZeros = droppedZeroBytes(service.files, oldModelFile);
@@ -136,8 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expandModel(input.rest(), model);
 
     const bool placesWanted = model.size() % 2 == 0;
-    const Outcome fast = renumberWith(model, readLimit, medium, start, increment, placesWanted, renumberModel);
-    const Outcome byLines = renumberWith(model, readLimit, medium, start, increment, true, renumberModelLineByLine);
+    const bool warningsWanted = model.size() % 4 < 2;
+    const Outcome fast =
+        renumberWith(model, readLimit, medium, start, increment, placesWanted, warningsWanted, renumberModel);
+    const Outcome byLines =
+        renumberWith(model, readLimit, medium, start, increment, true, warningsWanted, renumberModelLineByLine);
 
     check(fast.written == byLines.written, [&] { return firstDifference(fast.written, byLines.written); });
     check(fast.writes == byLines.writes, "the new model file was written in other transfers");
@@ -151,5 +166,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkSameState(fast.state, byLines.state);
     check(fast.droppedZeros == byLines.droppedZeros, "a different count of the bytes 0 dropped");
     check(!placesWanted || fast.places.noted == byLines.places.noted, "the places noted differ");
+    check(!placesWanted || fast.places.oldOffsets == byLines.places.oldOffsets,
+          "the places noted begin elsewhere in the old model");
+    check(fast.warnings == byLines.warnings, [&] {
+        std::string told = "the warnings differ:";
+        for (const std::string& line : fast.warnings) told += "\n  whole lines: " + line;
+        for (const std::string& line : byLines.warnings) told += "\n  line by line: " + line;
+        return told;
+    });
     return 0;
 }

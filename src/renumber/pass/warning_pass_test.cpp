@@ -17,26 +17,14 @@
 #include "services/text/number_text.h"
 #include "support/fake_file_system.h"
 #include "support/line_by_line_pass.h"
+#include "support/recorded_warnings.h"
 #include "support/recording_devices.h"
 
 namespace renumber {
 namespace {
 
 using testing::FakeFileSystem;
-
-// The warnings told, each as "LINE: MESSAGE", the lines told by a locator over the old model.
-class RecordedWarnings final : public WarningLines {
-public:
-    explicit RecordedWarnings(LineLocator& locator) : locator_(locator) {}
-    std::uint64_t lineAt(std::uint64_t oldOffset) override { return locator_.lineAt(oldOffset); }
-    void warning(std::uint64_t oldLine, std::string_view message) override {
-        told.push_back(std::to_string(oldLine) + ": " + std::string(message));
-    }
-    std::vector<std::string> told;
-
-private:
-    LineLocator& locator_;
-};
+using testing::RecordedWarnings;
 
 using Pass = void (*)(PassState&, FileTable&);
 
