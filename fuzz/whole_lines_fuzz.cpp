@@ -6,7 +6,8 @@
 // The line step is told to note the places of the reminders, and so is the faster pass for
 // half the inputs: the places must agree, and the flags must not depend on whether they are
 // wanted. For half the inputs both look for the warnings too, which must be the same, at the
-// same lines of the old model.
+// same lines of the old model (their lines are found by reading the model again, so those
+// inputs leave the reads uncompared).
 
 #include <bit>
 #include <cstdint>
@@ -83,18 +84,21 @@ Outcome renumberWith(const std::string& model, std::size_t readLimit, const Medi
     if (placesWanted) outcome.state.places = &outcome.places;
     openForReading(service.files, oldModelFile, TextValue("OLD.GPS"));
     openForWriting(service.files, newModelFile, TextValue("NEW.GPS"));
-    LineLocator locator(service.files, oldModelFile);
-    RecordedWarnings warnings(locator);
-    WarningWatch watch(warnings);
-    if (warningsWanted) outcome.state.warnings = &watch;
-    try {
-        pass(outcome.state, service.files);
-    } catch (const RunError& error) {
-        outcome.stoppedWith = error.code;
+    {
+        // The locator's handle, which reads the old model again, is closed before the files are.
+        LineLocator locator(service.files, oldModelFile);
+        RecordedWarnings warnings(locator);
+        WarningWatch watch(warnings);
+        if (warningsWanted) outcome.state.warnings = &watch;
+        try {
+            pass(outcome.state, service.files);
+        } catch (const RunError& error) {
+            outcome.stoppedWith = error.code;
+        }
+        watch.finish();
+        outcome.warnings = warnings.told;
+        outcome.state.warnings = nullptr;
     }
-    watch.finish();
-    outcome.warnings = warnings.told;
-    outcome.state.warnings = nullptr;
     // Asked while the old model file is open, unless a write error has closed it.
     try {
         outcome.droppedZeros = droppedZeroBytes(service.files, oldModelFile);
@@ -156,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check(fast.written == byLines.written, [&] { return firstDifference(fast.written, byLines.written); });
     check(fast.writes == byLines.writes, "the new model file was written in other transfers");
-    check(fast.reads == byLines.reads, "the old model file was read in other transfers");
+    // The warnings' locator reads the old model again, when the routes ask for the lines.
+    check(warningsWanted || fast.reads == byLines.reads, "the old model file was read in other transfers");
     check(fast.stoppedWith == byLines.stoppedWith, [&] {
         const auto name = [](const std::optional<ErrorCode>& code) {
             return code ? std::to_string(static_cast<int>(*code)) : std::string("none");

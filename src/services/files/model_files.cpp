@@ -125,18 +125,23 @@ void openFile(FileTable& files, int fileNumber, FileName name, Direction directi
     if (direction == Direction::Reading) opened.countsLineEnds = !opened.truncatable || opened.canonicalName.empty();
 }
 
-// A file for writing that is no named file: standard output through `handle`, or with no
-// handle (noFileHandle) nothing at all.
-void openUnnamed(FileTable& files, int fileNumber, FileHandle handle) {
-    std::unique_ptr<OpenFile> file;
+// The entry of `fileNumber` for a file that comes as `handle` rather than by a name: the
+// handle is closed when the number cannot take it.
+std::unique_ptr<OpenFile> newFileOfHandle(FileTable& files, int fileNumber, Direction direction, FileHandle handle) {
     try {
         if (fileNumber < 1 || fileNumber > maxFileNumber) raiseRunError(ErrorCode::BadFileNameOrNumber);
         if (files.files[fileNumber]) raiseRunError(ErrorCode::FileAlreadyOpen);
-        file = newOpenFile(files, fileNumber, Direction::Writing);
+        return newOpenFile(files, fileNumber, direction);
     } catch (const RunError&) {
         if (handle != noFileHandle) files.fileSystem.close(handle);
         throw;
     }
+}
+
+// A file for writing that is no named file: standard output through `handle`, or with no
+// handle (noFileHandle) nothing at all.
+void openUnnamed(FileTable& files, int fileNumber, FileHandle handle) {
+    std::unique_ptr<OpenFile> file = newFileOfHandle(files, fileNumber, Direction::Writing, handle);
     // Like a device it has no identity for the same-file test, and what it holds stays.
     file->handle = handle;
     file->cutPending = false;
@@ -147,15 +152,7 @@ void openUnnamed(FileTable& files, int fileNumber, FileHandle handle) {
 
 void openStandardInput(FileTable& files, int fileNumber, FileHandle handle) {
     if (handle == noFileHandle) raiseRunError(ErrorCode::FileNotFound);
-    std::unique_ptr<OpenFile> file;
-    try {
-        if (fileNumber < 1 || fileNumber > maxFileNumber) raiseRunError(ErrorCode::BadFileNameOrNumber);
-        if (files.files[fileNumber]) raiseRunError(ErrorCode::FileAlreadyOpen);
-        file = newOpenFile(files, fileNumber, Direction::Reading);
-    } catch (const RunError&) {
-        files.fileSystem.close(handle);
-        throw;
-    }
+    std::unique_ptr<OpenFile> file = newFileOfHandle(files, fileNumber, Direction::Reading, handle);
     adoptOpenedHandle(files, *file, handle);
     // It has no name to be read again by, so a failure's line is counted as it goes.
     file->countsLineEnds = true;
