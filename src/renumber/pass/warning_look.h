@@ -1,11 +1,11 @@
 #pragma once
 // The cheap look at a line that sends it to the warning watch: a few tests on what the pass
-// already has of the line (the classes of its first 16 bytes, its old number) and one look at
-// the 16 bytes where its words begin. It lets through every line where a warning's condition
-// holds, but for a keyword in other case that begins no nearer than 16 bytes from the rest's
-// start, and few others.
+// already has of the line (the classes of its first 16 bytes, its old number), one more
+// question of the classifier on those bytes, and its four bytes after the old number. It lets
+// through every line where a warning's condition holds, but for a keyword in other case whose
+// lower-case letters all lie past the line's first 16 bytes, and few others
+// (warning_look_test.cpp).
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
