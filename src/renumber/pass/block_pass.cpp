@@ -210,42 +210,6 @@ private:
     template <bool isShort>
     [[gnu::always_inline]] char* takeLine(std::size_t start, std::size_t end, std::uint64_t candidates, char* out,
                                           LineState& line) {
-#if defined(EXPERIMENT_OLD_TAKE)
-        const std::size_t length = end - start;
-        if (length == 0) return out;
-        const char* bytes = in_ + start;
-        if (line.follower) {
-            if (!line_rules::holdsStatementKeyword(bytes, length)) {
-                ++line.linesWritten;
-                return write<isShort>(out, start + line_rules::dataLineSkip(bytes), end);
-            }
-            line.follower = false;
-        }
-        const byte_classes::LineStart first = byte_classes::lineStart(bytes);
-        if (line_rules::isCommentLine(first)) {
-            ++line.linesWritten;
-            return write<isShort>(out, start, end);
-        }
-        const std::size_t rest = start + line_rules::oldNumberLength(bytes, first);
-        std::memcpy(out, line.counter.bytes(), CounterText::readable);
-        const std::size_t numberSize = line.counter.size();
-        if (!line.counter.advance()) return nullptr;
-        ++line.linesWritten;
-        out += numberSize;
-        line_rules::WordsFound<> found = wordsIn<isShort>(start, end, candidates);
-        if (found.words != 0) {
-            if (line_rules::startsFollowerMode(found)) line.follower = true;
-            found.words &= wantedRows_;
-            if (found.words != 0) {
-                const line_rules::Rows met = line_rules::remindersMet<isShort>(found, in_ + rest, in_ + end, numberSize);
-                if (met != 0) {
-                    line.flags |= line_rules::flagsOf(met);
-                    if (places_ != nullptr) places_->note(line.linesWritten, line_rules::flagsOf(met));
-                }
-            }
-        }
-        return write<isShort>(out, rest, end);
-#else
         Route<isShort> route{*this, line, start, end, candidates, out};
         const LineKind kind = renumberLine(in_ + start, end - start, line.follower, route);
         if (kind == LineKind::Refused) return nullptr;
@@ -255,7 +219,6 @@ private:
             }
         }
         return out;
-#endif
     }
 
     // The warnings' watch on the few lines the cheap look sends it, out of line.
