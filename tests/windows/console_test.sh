@@ -49,11 +49,14 @@ shows() {
 # The program, in an 80 x 25 window, under the probe; the shell tells its status after it.
 start() {
   rm -f probe.log
-  # A session of its own for each run, in the one server of the test.
-  [ "$session" -gt 0 ] && tmux -L "$socket" kill-session -t "run$session"
+  # A session of its own for each run, in the one server of the test. The old session goes only
+  # once the new one stands: a server left without sessions exits, and a client that reaches it
+  # then fails with "server exited unexpectedly".
+  local previous=$session
   session=$((session + 1))
   tmux -L "$socket" new-session -d -x 80 -y 25 -s "run$session" \
     "cd '$work' && '$wine_run' '$probe' probe.log '$exe'; echo STATUS=\$?; sleep 600"
+  [ "$previous" -gt 0 ] && tmux -L "$socket" kill-session -t "run$previous"
   shows "ENTER OLD FILE SPEC:"
 }
 # The key has been taken when the cursor log or the screen has moved on; a little time for it.
