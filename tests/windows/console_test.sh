@@ -138,5 +138,30 @@ restored "break"
 check "the existing new model is kept" [ "$(cat KEPT.GPS)" = "$(printf 'PRECIOUS\r')" ]
 check "no unfinished file is left" [ -z "$(ls | grep renumber-unfinished)" ]
 
+# ---- Keys at the console, the dialogue to a file: the answers echo on the screen ----
+[ "$session" -gt 0 ] && tmux -L "$socket" kill-session -t "run$session"
+session=$((session + 1))
+rm -f NEW.GPS
+tmux -L "$socket" new-session -d -x 80 -y 25 -s "run$session" \
+  "cd '$work' && '$wine_run' '$exe' > transcript.txt; echo STATUS=\$?; sleep 600"
+sleep 1; keys "BARBER.GPS"
+check "an answer typed at the console echoes there" shows "BARBER.GPS"
+keys Enter "NEW.GPS" Enter "10" Enter "10" Enter
+for _ in $(seq 100); do grep -q "Done. Press" transcript.txt 2>/dev/null && break; sleep 0.05; done
+keys Enter
+check "the run with its dialogue in a file ends well" shows "^STATUS=0"
+check "the file holds each prompt with its answer" \
+  grep -q "^ENTER OLD FILE SPEC: BARBER.GPS"$'\r'"$" transcript.txt
+check "and the new model is made" cmp -s BARBER2.GPS NEW.GPS
+
+# ---- Windows' own CON as the new model: the console itself, never a file ----
+[ "$session" -gt 0 ] && tmux -L "$socket" kill-session -t "run$session"
+session=$((session + 1))
+tmux -L "$socket" new-session -d -x 80 -y 25 -s "run$session" \
+  "cd '$work' && '$wine_run' '$exe' -q BARBER.GPS con.gps; echo STATUS=\$?; sleep 600"
+check "con.gps shows the new model on the console" shows "^60 TERMINATE 1"
+check "con.gps: the run ends well" shows "^STATUS=0"
+check "con.gps: no file of that name" [ ! -e con.gps ]
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
