@@ -8,7 +8,8 @@
 # - Wine's console of a Unix terminal takes Home and End only as ESC [ H and ESC [ F (tmux sends
 #   ESC [ 1 ~ and ESC [ 4 ~ for its keys), so those bytes are sent.
 # - Esc followed at once by another key arrives as Alt with that key: Esc is followed by a pause.
-# - Ctrl+C comes to the console control handler, never as a key event.
+# - Ctrl+C comes to the console control handler, never as a key event, and ahead of the keys
+#   typed just before it, so the tests wait for the keys of an answer before they send it.
 # - Wine sends no WINDOW_BUFFER_SIZE_EVENT when the window changes its size: the redraw at a new
 #   size is tested on the display seam with a console in memory (console_window_display_test).
 # - A Unix terminal that goes away (a closed tmux pane) ends the Wine process outright: Wine sends
@@ -135,6 +136,7 @@ check "the key wait after the break" shows "^Hit any key to return to system"
 sleep 0.3; keys "x"
 check "a break ends with status 130" shows "^STATUS=130"
 restored "break"
+
 check "the existing new model is kept" [ "$(cat KEPT.GPS)" = "$(printf 'PRECIOUS\r')" ]
 check "no unfinished file is left" [ -z "$(ls | grep renumber-unfinished)" ]
 

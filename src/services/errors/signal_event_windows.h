@@ -13,4 +13,9 @@ HANDLE signalArrivedEvent() noexcept;
 /// as the character 3 while an answer is typed. False when none is pending.
 bool takeBreakSignal() noexcept;
 
+/// While set, a Ctrl+C or Ctrl+Break that comes to the control handler is a key the console's
+/// keyboard takes at its next wait (as the byte 3 of a terminal in raw mode is), not a signal:
+/// pendingSignal and checkForSignal leave it alone. Set while the keys come from the console.
+void setBreakIsKey(bool isKey) noexcept;
+
 }  // namespace renumber

@@ -18,6 +18,7 @@ constexpr int interruptSignal = 2;  // SIGINT: Ctrl+C, Ctrl+Break
 constexpr int hangUpSignal = 1;     // SIGHUP: the console closed, a log-off, a shutdown
 
 std::atomic<int> receivedSignal{0};
+std::atomic<bool> breakIsKey{false};
 int holds = 0;
 std::atomic<void (*)() noexcept> emergencyRestore{nullptr};
 std::atomic<void (*)() noexcept> emergencyCleanup{nullptr};
@@ -86,12 +87,17 @@ bool takeBreakSignal() noexcept {
     return true;
 }
 
+void setBreakIsKey(bool isKey) noexcept {
+    breakIsKey = isKey;
+}
+
 int pendingSignal() noexcept {
-    return receivedSignal.load();
+    const int signalNumber = receivedSignal.load();
+    return signalNumber == interruptSignal && breakIsKey.load() ? 0 : signalNumber;
 }
 
 void checkForSignal() {
-    if (const int signalNumber = receivedSignal.load(); signalNumber != 0 && holds == 0) {
+    if (const int signalNumber = pendingSignal(); signalNumber != 0 && holds == 0) {
         throw RunSignal{signalNumber};
     }
 }

@@ -39,6 +39,7 @@ std::atomic<bool> restoreDue{false};
 
 void restoreSavedState() noexcept {
     if (!restoreDue.exchange(false)) return;
+    setBreakIsKey(false);
     if (saved.cursorSaved) ::SetConsoleCursorInfo(saved.output, &saved.cursor);
     if (saved.inputModeSaved) ::SetConsoleMode(saved.input, saved.inputMode);
     if (saved.outputModeSaved) ::SetConsoleMode(saved.output, saved.outputMode);
@@ -172,14 +173,19 @@ public:
         }
         if (input_ == nullptr) return std::nullopt;
         for (;;) {
-            // A signal already taken note of, while the ending holds signals, wakes no wait.
-            const HANDLE waitFor[] = {input_, signalArrivedEvent()};
-            const DWORD handles = waitFor[1] != nullptr && pendingSignal() == 0 ? 2 : 1;
-            const DWORD woken = ::WaitForMultipleObjects(handles, waitFor, FALSE, INFINITE);
-            // Ctrl+C and Ctrl+Break that came to the control handler are the break key.
-            if (takeBreakSignal()) return Key{KeyName::Character, 3};
             checkForSignal();
-            if (woken != WAIT_OBJECT_0) continue;
+            DWORD waiting = 0;
+            if (!::GetNumberOfConsoleInputEvents(input_, &waiting)) return consoleGone();
+            if (waiting == 0) {
+                // Ctrl+C and Ctrl+Break that came to the control handler are the break key, after
+                // the keys typed before them.
+                if (takeBreakSignal()) return Key{KeyName::Character, 3};
+                // A signal already taken note of, while the ending holds signals, wakes no wait.
+                const HANDLE waitFor[] = {input_, signalArrivedEvent()};
+                const DWORD handles = waitFor[1] != nullptr && pendingSignal() == 0 ? 2 : 1;
+                ::WaitForMultipleObjects(handles, waitFor, FALSE, INFINITE);
+                continue;
+            }
             INPUT_RECORD record{};
             DWORD count = 0;
             if (!::ReadConsoleInputW(input_, &record, 1, &count)) return consoleGone();
@@ -202,6 +208,11 @@ public:
     bool keyWaiting() override {
         if (repeats_ > 0) return true;
         if (input_ == nullptr) return false;
+        // A break that came to the control handler waits as a key.
+        if (const HANDLE event = signalArrivedEvent();
+            event != nullptr && ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0 && pendingSignal() == 0) {
+            return true;
+        }
         INPUT_RECORD records[64];
         DWORD count = 0;
         if (!::PeekConsoleInputW(input_, records, 64, &count)) return false;
@@ -220,7 +231,9 @@ public:
 
     void discardTypeAhead() override {
         repeats_ = 0;
-        if (input_ != nullptr) ::FlushConsoleInputBuffer(input_);
+        if (input_ == nullptr) return;
+        ::FlushConsoleInputBuffer(input_);
+        takeBreakSignal();  // a break typed ahead goes with the other keys
     }
 
 private:
@@ -281,6 +294,8 @@ std::unique_ptr<ConsoleWindow> openConsoleWindow(bool keysFromConsole, bool scre
     ::SetConsoleMode(output, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
     restoreDue = true;
     setEmergencyRestore(restoreSavedState);
+    // Typed at the console, Ctrl+C is a key of the editor, wherever the run is when it comes.
+    if (input != nullptr) setBreakIsKey(true);
     return std::make_unique<WindowsConsole>(input, output, !screenOnStandardOutput);
 }
 
