@@ -48,16 +48,19 @@ shows() {
   return 1
 }
 # The program, in an 80 x 25 window, under the probe; the shell tells its status after it.
-start() {
-  rm -f probe.log
-  # A session of its own for each run, in the one server of the test. The old session goes only
-  # once the new one stands: a server left without sessions exits, and a client that reaches it
-  # then fails with "server exited unexpectedly".
+# A session of its own for each run, in the one server of the test, running COMMAND in the
+# work folder and telling its status after it. The old session goes only once the new one
+# stands: a server left without sessions exits, and a client that reaches it then fails with
+# "server exited unexpectedly".
+new_session() {
   local previous=$session
   session=$((session + 1))
-  tmux -L "$socket" new-session -d -x 80 -y 25 -s "run$session" \
-    "cd '$work' && '$wine_run' '$probe' probe.log '$exe'; echo STATUS=\$?; sleep 600"
+  tmux -L "$socket" new-session -d -x 80 -y 25 -s "run$session" "cd '$work' && $1; echo STATUS=\$?; sleep 600"
   [ "$previous" -gt 0 ] && tmux -L "$socket" kill-session -t "run$previous"
+}
+start() {
+  rm -f probe.log
+  new_session "'$wine_run' '$probe' probe.log '$exe'"
   shows "ENTER OLD FILE SPEC:"
 }
 # The key has been taken when the cursor log or the screen has moved on; a little time for it.
@@ -141,11 +144,8 @@ check "the existing new model is kept" [ "$(cat KEPT.GPS)" = "$(printf 'PRECIOUS
 check "no unfinished file is left" [ -z "$(ls | grep renumber-unfinished)" ]
 
 # ---- Keys at the console, the dialogue to a file: the answers echo on the screen ----
-[ "$session" -gt 0 ] && tmux -L "$socket" kill-session -t "run$session"
-session=$((session + 1))
 rm -f NEW.GPS
-tmux -L "$socket" new-session -d -x 80 -y 25 -s "run$session" \
-  "cd '$work' && '$wine_run' '$exe' > transcript.txt; echo STATUS=\$?; sleep 600"
+new_session "'$wine_run' '$exe' > transcript.txt"
 sleep 1; keys "BARBER.GPS"
 check "an answer typed at the console echoes there" shows "BARBER.GPS"
 keys Enter "NEW.GPS" Enter "10" Enter "10" Enter
@@ -157,10 +157,7 @@ check "the file holds each prompt with its answer" \
 check "and the new model is made" cmp -s BARBER2.GPS NEW.GPS
 
 # ---- Windows' own CON as the new model: the console itself, never a file ----
-[ "$session" -gt 0 ] && tmux -L "$socket" kill-session -t "run$session"
-session=$((session + 1))
-tmux -L "$socket" new-session -d -x 80 -y 25 -s "run$session" \
-  "cd '$work' && '$wine_run' '$exe' -q BARBER.GPS con.gps; echo STATUS=\$?; sleep 600"
+new_session "'$wine_run' '$exe' -q BARBER.GPS con.gps"
 check "con.gps shows the new model on the console" shows "^60 TERMINATE 1"
 check "con.gps: the run ends well" shows "^STATUS=0"
 check "con.gps: no file of that name" [ ! -e con.gps ]
