@@ -72,6 +72,7 @@ public:
     FileStatus statusOfName(const std::string& name) override {
         return name == "/work/OLD.GPS" ? statusOf(oldHandle) : statusOfFault(FileFault::NotFound);
     }
+    OpenResult duplicateStandardStream(StandardStream) override { return {FileFault::NotFound, -1}; }
     DirectoryResult currentDirectory() override { return {FileFault::None, "/work"}; }
     std::size_t longestName() override { return 4095; }
     TemporaryResult createTemporaryBeside(const std::string& name) override {

@@ -25,7 +25,7 @@ std::string_view kindWord(ReportKind kind) {
 }  // namespace
 
 BatchReport::BatchReport(OutputStream& stream, std::string_view oldName, std::string_view newName, NotesAt notesAt)
-    : stream_(stream),
+    : stream_(&stream),
       notesAt_(notesAt),
       oldName_(oldName),
       place_(std::string(newName) + ":"),
@@ -44,7 +44,7 @@ BatchReport::BatchReport(OutputStream& stream, std::string_view oldName, std::st
 
 void BatchReport::add(std::string_view bytes) {
     if (fill_ + bytes.size() > collectedBytes) flush();
-    if (bytes.size() > collectedBytes) return stream_.write(bytes);
+    if (bytes.size() > collectedBytes) return stream_->write(bytes);
     std::memcpy(lines_.get() + fill_, bytes.data(), bytes.size());
     fill_ += bytes.size();
 }
@@ -127,8 +127,13 @@ void BatchReport::closing(std::string_view message) {
     line(newName(), 0, ReportKind::Note, message);
 }
 
+void BatchReport::sendTo(OutputStream& stream) {
+    flush();
+    stream_ = &stream;
+}
+
 void BatchReport::flush() {
-    stream_.write(std::string_view(lines_.get(), fill_));
+    stream_->write(std::string_view(lines_.get(), fill_));
     fill_ = 0;
 }
 

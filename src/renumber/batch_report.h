@@ -54,11 +54,13 @@ public:
     std::string_view newName() const { return std::string_view(place_).substr(0, place_.size() - 1); }
     /// Hands the lines collected so far to the stream.
     void flush();
+    /// The lines from now on go to `stream`, those collected so far to the one before.
+    void sendTo(OutputStream& stream);
 
 private:
     void add(std::string_view bytes);
 
-    OutputStream& stream_;
+    OutputStream* stream_;
     NotesAt notesAt_;
     LineLocator* locator_ = nullptr;
     std::uint64_t warnings_ = 0;

@@ -140,7 +140,16 @@ private:
     void openNewModel(FileTable& files, const TextValue&) override {
         stage_ = Stage::OpeningNew;
         if (mode_ == BatchMode::Check) return openDiscardingForWriting(files, newModelFile);
-        if (!modelStream_) return openPathForWriting(files, newModelFile, options_.newSpec);
+        if (!modelStream_) {
+            openPathForWriting(files, newModelFile, options_.newSpec);
+            // A NEW that is the very file of standard output is written there, as "-" is, and
+            // the report then goes to standard error, as it does for "-".
+            if (writesToStandardOutput(files, newModelFile)) {
+                report_.sendTo(*errorStream_);
+                reportStream_.reset();
+            }
+            return;
+        }
         if (const FileHandle handle = duplicateStandardOutput(); handle != noFileHandle) {
             return openStandardOutputForWriting(files, newModelFile, handle);
         }

@@ -32,8 +32,6 @@ public:
     virtual const StreamFailure& failure() const = 0;
 };
 
-enum class StandardStream { Output, Error };
-
 /// Standard output or standard error of this process. A signal that interrupts a write is
 /// checked for (checkForSignal) before the write is tried again.
 std::unique_ptr<OutputStream> openOutputStream(StandardStream stream);

@@ -48,6 +48,8 @@ public:
         placeCursor(console_, progressRow, progressColumn);
         printLine(console_, progressLine);
         printLine(console_, emptyText);
+        // A new model that is the file of standard output itself comes after the dialogue so far.
+        flushOutput(console_);
         // The keyboard is in raw mode, so Ctrl+C is a key: it is looked for between the blocks
         // of the old model, and once more at its end.
         files.betweenBlocks = [this] { breakIfTyped(console_); };

@@ -1,6 +1,7 @@
 // The new model on standard output through the real binary, in blocks: the same bytes as the
 // new model file whatever standard output is, what it held before kept, and every way it
-// fails reported as the stream's.
+// fails reported as the stream's; so too for a name that leads to the file standard output
+// (or standard error) writes, in the batch form and the dialogue.
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,15 @@ INSTANTIATE_TEST_SUITE_P(Outputs, StandardOutputModel,
                          ::testing::Values(OutputCase{"File", "renumber OLD.GPS - > out 2> err", "", "-"},
                                            OutputCase{"AppendedToFile", "renumber OLD.GPS - >> out 2> err", "earlier\n", "-"},
                                            OutputCase{"Pipe", "renumber OLD.GPS - 2> err | cat > out", "", "-"},
-                                           OutputCase{"DeviceName", "renumber OLD.GPS CONS: > out 2> err", "", "CONS:"}),
+                                           OutputCase{"DeviceName", "renumber OLD.GPS CONS: > out 2> err", "", "CONS:"},
+                                           // The file standard output writes, named: written as "-" writes it.
+                                           OutputCase{"NamedFile", "renumber OLD.GPS /dev/stdout > out 2> err", "", "/dev/stdout"},
+                                           OutputCase{"NamedFileAppended", "renumber OLD.GPS /dev/stdout >> out 2> err", "earlier\n",
+                                                      "/dev/stdout"},
+                                           OutputCase{"NamedFileByItsOwnName", "renumber OLD.GPS out >> out 2> err", "earlier\n", "out"},
+                                           // The file standard error writes: the report stays on standard output.
+                                           OutputCase{"StandardErrorsFile", "renumber OLD.GPS /dev/stderr 2>> out > err", "earlier\n",
+                                                      "/dev/stderr"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
@@ -100,6 +109,57 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"OpenForReadingOnly", "renumber -q OLD.GPS - 1< /dev/null 2> err"},
                       FailureCase{"Closed", "renumber -q OLD.GPS - >&- 2> err"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The file standard output writes, named as the new model between lines of the shell's own: they
+// stay where they are, and the model stands between them as "-" puts it.
+TEST(NamedStandardOutputFile, KeepsTheShellsLinesAroundTheBatchFormsModel) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", largeModel());
+    ASSERT_EQ(runInShell(dir.path(), "renumber -q OLD.GPS NEW.GPS"), 0);
+    EXPECT_EQ(runInShell(dir.path(), "{ echo header; renumber -q OLD.GPS /dev/stdout; echo footer; } > out"), 0);
+    EXPECT_TRUE(readFileBytes(dir.path() / "out") == "header\n" + readFileBytes(dir.path() / "NEW.GPS") + "footer\n");
+}
+
+// In the dialogue the transcript is the one the device CONS: gives, the model in its place
+// after the dialogue so far, over several blocks, and what the file held stays before it.
+TEST(NamedStandardOutputFile, TakesTheDialoguesTranscriptAsCONSDoes) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", largeModel());
+    writeFileBytes(dir.path() / "cons-answers", "OLD.GPS\nCONS:\n10\n10\n\n");
+    writeFileBytes(dir.path() / "answers", "OLD.GPS\n/dev/stdout\n10\n10\n\n");
+    ASSERT_EQ(runInShell(dir.path(), "renumber < cons-answers > cons"), 0);
+    std::string transcript = readFileBytes(dir.path() / "cons");
+    const std::string consAnswer = "NEW FILE SPEC: CONS:";
+    const std::size_t answer = transcript.find(consAnswer);
+    ASSERT_NE(answer, std::string::npos);
+    transcript.replace(answer, consAnswer.size(), "NEW FILE SPEC: /dev/stdout");
+    EXPECT_EQ(runInShell(dir.path(), "{ echo header; renumber < answers; echo footer; } > out"), 0);
+    EXPECT_TRUE(readFileBytes(dir.path() / "out") == "header\n" + transcript + "footer\n");
+    writeFileBytes(dir.path() / "log", "earlier\n");
+    EXPECT_EQ(runInShell(dir.path(), "renumber < answers >> log"), 0);
+    EXPECT_TRUE(readFileBytes(dir.path() / "log") == "earlier\n" + transcript);
+}
+
+// A run that fails keeps what the file held and the lines written before the failure, as "-"
+// does; the batch form removes no new file here, as this one is the shell's.
+TEST(NamedStandardOutputFile, AFailedRunKeepsWhatTheFileHeld) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "OLD.GPS", "10 SEIZE A\n20 " + std::string(40000, 'X') + "\n");
+    writeFileBytes(dir.path() / "out", "earlier\n");
+    EXPECT_EQ(runInShell(dir.path(), "renumber -q OLD.GPS /dev/stdout >> out 2> err"), 1);
+    EXPECT_EQ(readFileBytes(dir.path() / "out"), "earlier\n10 SEIZE A\r\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "err"),
+              "renumber: OLD.GPS:2: Illegal function call (the line is longer than 32,766 bytes)\n");
+}
+
+// The old model read from the file standard output writes is not written into as well.
+TEST(NamedStandardOutputFile, OfTheOldModelIsAlreadyOpen) {
+    ScratchDirectory dir;
+    writeFileBytes(dir.path() / "out", "10 SEIZE A\n");
+    EXPECT_EQ(runInShell(dir.path(), "renumber -q out /dev/stdout >> out 2> err"), 1);
+    EXPECT_EQ(readFileBytes(dir.path() / "err"), "renumber: /dev/stdout: File already open\n");
+    EXPECT_EQ(readFileBytes(dir.path() / "out"), "10 SEIZE A\n");
+}
 
 }  // namespace
 }  // namespace renumber::testing

@@ -264,6 +264,18 @@ FileStatus FakeFileSystem::statusOfName(const std::string& name) {
     return statusOfNode(node);
 }
 
+OpenResult FakeFileSystem::duplicateStandardStream(StandardStream stream) {
+    const std::string& name = stream == StandardStream::Output ? standardOutputName : standardErrorName;
+    if (const FileFault fault = injected(FakeCall::DuplicateStandardStream, name); fault != FileFault::None) {
+        return OpenResult{fault, -1};
+    }
+    std::shared_ptr<Node> node;
+    if (name.empty() || lookUp(name, node) != FileFault::None) return OpenResult{FileFault::NotFound, -1};
+    const OpenResult opened = openNode(node, name, true);
+    handles_[opened.handle].offset = node->content.size();
+    return opened;
+}
+
 DirectoryResult FakeFileSystem::currentDirectory() {
     if (const FileFault fault = injected(FakeCall::CurrentDirectory, {}); fault != FileFault::None) {
         return DirectoryResult{fault, {}};

@@ -31,6 +31,7 @@ enum class FakeCall {
     Remove,
     ResolvedName,
     TemporaryDirectory,
+    DuplicateStandardStream,
 };
 
 class FakeFileSystem final : public FileSystem {
@@ -78,6 +79,10 @@ public:
     int openHandleCount() const { return static_cast<int>(handles_.size()); }
 
     std::string currentDirectoryName = "/work";
+    /// The files the standard output and standard error write to, each standing after what
+    /// the file holds when duplicated; empty for a stream not open for writing.
+    std::string standardOutputName;
+    std::string standardErrorName;
     std::string temporaryDirectoryName = "/tmp";
     /// The temporary files a crash would no longer remove, in order.
     std::vector<std::string> keptTemporaries;
@@ -106,6 +111,7 @@ public:
     FileFault close(FileHandle handle) override;
     FileStatus statusOf(FileHandle handle) override;
     FileStatus statusOfName(const std::string& name) override;
+    OpenResult duplicateStandardStream(StandardStream stream) override;
     DirectoryResult currentDirectory() override;
     std::size_t longestName() override { return longestNameLength; }
     TemporaryResult createTemporaryBeside(const std::string& name) override;

@@ -108,6 +108,11 @@ void breakIfTyped(Console& console) {
     breakRun();
 }
 
+void flushOutput(Console& console) {
+    console.output->flush();
+    flushScreen(console.screen);
+}
+
 void waitForAnyKey(Console& console) {
     console.output->flush();
     flushScreen(console.screen);

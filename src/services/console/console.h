@@ -82,6 +82,9 @@ void discardTypeAhead(Console& console);
 /// ahead are discarded, "*Break*" is written at the cursor and the run ends as a break. Other
 /// keys stay typed ahead for the next answer. Does not wait.
 void breakIfTyped(Console& console);
+/// Sends what has been written so far, so that what a model file on the same standard output
+/// gets next follows it there.
+void flushOutput(Console& console);
 /// The short pause, typed-ahead keys discarded, then one key awaited (not echoed).
 void waitForAnyKey(Console& console);
 /// Puts the terminal back as it was found at start. Safe to call more than once.

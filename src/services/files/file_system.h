@@ -83,6 +83,9 @@ inline FileStatus statusOfFault(FileFault fault) {
 using FileHandle = PlatformHandle;
 inline constexpr FileHandle noFileHandle = noPlatformHandle;
 
+/// The two standard streams a process writes to.
+enum class StandardStream : std::uint8_t { Output, Error };
+
 struct OpenResult {
     FileFault fault = FileFault::None;
     FileHandle handle = noFileHandle;
@@ -134,6 +137,9 @@ public:
     virtual FileStatus statusOf(FileHandle handle) = 0;
     /// What a name denotes, following links; the fault NotFound when nothing is there.
     virtual FileStatus statusOfName(const std::string& name) = 0;
+    /// A handle of the process's own on its standard output or standard error, sharing the
+    /// stream's place in its file; the fault NotFound when the stream is not open for writing.
+    virtual OpenResult duplicateStandardStream(StandardStream stream) = 0;
     /// The current directory of the process.
     virtual DirectoryResult currentDirectory() = 0;
     /// The most bytes a name handed to the system may have.

@@ -186,6 +186,15 @@ public:
         return statusFrom(result, info);
     }
 
+    OpenResult duplicateStandardStream(StandardStream stream) override {
+        const int descriptor = stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO;
+        const int flags = ::fcntl(descriptor, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return OpenResult{FileFault::NotFound, -1};
+        const int handle = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (handle < 0) return OpenResult{faultOf(errno), -1};
+        return OpenResult{FileFault::None, handle};
+    }
+
     DirectoryResult currentDirectory() override {
         std::string name(PATH_MAX, '\0');
         while (::getcwd(name.data(), name.size()) == nullptr) {

@@ -322,6 +322,18 @@ public:
         return status;
     }
 
+    OpenResult duplicateStandardStream(StandardStream stream) override {
+        // A duplicate shares the file object, and so the place the shell's writes stand at.
+        const HANDLE standard = ::GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+        HANDLE duplicate = nullptr;
+        if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return OpenResult{FileFault::NotFound, noFileHandle};
+        if (!::DuplicateHandle(::GetCurrentProcess(), standard, ::GetCurrentProcess(), &duplicate, 0, FALSE,
+                               DUPLICATE_SAME_ACCESS)) {
+            return OpenResult{lastFault(), noFileHandle};
+        }
+        return OpenResult{FileFault::None, seamHandle(duplicate)};
+    }
+
     DirectoryResult currentDirectory() override {
         std::wstring name(MAX_PATH, L'\0');
         for (;;) {

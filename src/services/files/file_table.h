@@ -59,6 +59,7 @@ struct OpenFile {
     bool createdByRun = false;           // writing: nothing had the name before the open
     bool truncatable = false;            // writing: an ordinary file, whose content can be cut
     bool standardOutput = false;         // writing: a handle on the standard output, never cut
+    bool onStandardError = false;        // writing: that handle is on the standard error instead
     bool discards = false;               // writing: no handle, each block passed on is dropped
     bool atEnd = false;                  // reading: the end or the end-of-file mark was met
     std::uint64_t droppedZeros = 0;      // reading: bytes 0 left out of the lines so far

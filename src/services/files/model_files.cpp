@@ -11,6 +11,7 @@
 #include "services/files/file_transfer.h"
 #include "services/files/replacement.h"
 #include "services/files/reserved_devices.h"
+#include "services/files/standard_stream_file.h"
 
 namespace renumber {
 
@@ -106,6 +107,21 @@ void openFile(FileTable& files, int fileNumber, FileName name, Direction directi
     const FileStatus before = writingNamedFile ? files.fileSystem.statusOfName(name.canonicalName) : FileStatus{};
     if (writingNamedFile && sameFileIsOpen(files, name.canonicalName, before)) {
         raiseRunError(ErrorCode::FileAlreadyOpen);
+    }
+    if (writingNamedFile) {
+        if (const StandardStreamFile stream = standardStreamWritingTo(files.fileSystem, before);
+            stream.handle != noFileHandle) {
+            // Written as "-" writes standard output: in blocks, where the stream stands, never cut.
+            file->canonicalName = std::move(name.canonicalName);
+            file->handle = stream.handle;
+            file->hasIdentity = true;
+            file->identity = before.identity;
+            file->cutPending = false;
+            file->standardOutput = true;
+            file->onStandardError = stream.stream == StandardStream::Error;
+            files.files[fileNumber] = std::move(file);
+            return;
+        }
     }
     if (name.device != ReservedDevice::None) {
         openReservedDevice(files, *file, name.device);
@@ -236,6 +252,12 @@ void openDiscardingForWriting(FileTable& files, int fileNumber, std::source_loca
 
 void openStandardInputForReading(FileTable& files, int fileNumber, FileHandle handle, std::source_location where) {
     reportedAt(where, [&] { openStandardInput(files, fileNumber, handle); });
+}
+
+bool writesToStandardOutput(const FileTable& files, int fileNumber) {
+    const OpenFile* file = fileNumber >= 1 && fileNumber <= maxFileNumber ? files.files[fileNumber].get() : nullptr;
+    return file != nullptr && file->direction == Direction::Writing &&
+           ((file->standardOutput && !file->onStandardError) || file->target == FileTarget::StandardOutput);
 }
 
 void closeAllFiles(FileTable& files, std::source_location where) {

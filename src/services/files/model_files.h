@@ -20,7 +20,8 @@ void openForReading(FileTable& files, int fileNumber, const TextValue& spec,
 /// Opens (creating if needed) a file for writing as `fileNumber`. An existing ordinary file
 /// keeps its content until closeAllFiles has written the whole new one beside it and put that
 /// in its place; one written in place (a device, a file with more names) is cut when the first
-/// block is passed on or at closing.
+/// block is passed on or at closing. The file that standard output or standard error writes is
+/// written through that stream, where it stands, and keeps what it held.
 void openForWriting(FileTable& files, int fileNumber, const TextValue& spec,
                     std::source_location where = std::source_location::current());
 /// The same as openForReading and openForWriting for a name that is a path of the platform,
@@ -45,6 +46,10 @@ void openStandardInputForReading(FileTable& files, int fileNumber, FileHandle ha
 /// file is, and each block dropped, for a pass that only reads its model.
 void openDiscardingForWriting(FileTable& files, int fileNumber,
                               std::source_location where = std::source_location::current());
+/// Whether the file open for writing as `fileNumber` goes to the standard output: taken as
+/// its handle, the device CONS:, or a name that leads to the very file standard output writes
+/// (which, like one that standard error writes, is written there, never replaced nor cut).
+bool writesToStandardOutput(const FileTable& files, int fileNumber);
 /// Closes every open file, passing on pending output: the files are complete, and each new
 /// one takes the place of the file it replaces. A failure closes the file concerned (a
 /// replacement is then removed) and raises; calling again closes the rest.

@@ -1,0 +1,19 @@
+#include "services/files/standard_stream_file.h"
+
+namespace renumber {
+
+StandardStreamFile standardStreamWritingTo(FileSystem& fileSystem, const FileStatus& named) {
+    if (named.fault != FileFault::None || named.kind != FileKind::Regular) return {};
+    for (const StandardStream stream : {StandardStream::Output, StandardStream::Error}) {
+        const OpenResult opened = fileSystem.duplicateStandardStream(stream);
+        if (opened.fault != FileFault::None) continue;
+        const FileStatus status = fileSystem.statusOf(opened.handle);
+        if (status.fault == FileFault::None && status.kind == FileKind::Regular && status.identity == named.identity) {
+            return StandardStreamFile{opened.handle, stream};
+        }
+        fileSystem.close(opened.handle);
+    }
+    return {};
+}
+
+}  // namespace renumber
