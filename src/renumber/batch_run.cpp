@@ -49,7 +49,8 @@ bool causedByALine(ErrorCode code) {
 // A few words on what the line did, after the message the dialogue gives.
 std::string_view whatTheLineDid(ErrorCode code, const LinePlace& place) {
     if (code == ErrorCode::Overflow) return "the line counter would pass 3.402823E+38";
-    return place.tooLong ? "the line is longer than 32,766 bytes" : "the renumbered line would pass 32,767 bytes";
+    return place.tooLong ? "the line is longer than 32,766 bytes"
+                         : "the renumbered line would be longer than 32,766 bytes";
 }
 
 // With no console, the devices SCRN: and CONS: both write the new model to standard output.

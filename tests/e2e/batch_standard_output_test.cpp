@@ -72,19 +72,20 @@ TEST_P(StandardOutputModel, IsTheNewModelFileByteForByte) {
     EXPECT_EQ(report.substr(report.size() - closing.size()), closing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, StandardOutputModel,
-                         ::testing::Values(OutputCase{"File", "renumber OLD.GPS - > out 2> err", "", "-"},
-                                           OutputCase{"AppendedToFile", "renumber OLD.GPS - >> out 2> err", "earlier\n", "-"},
-                                           OutputCase{"Pipe", "renumber OLD.GPS - 2> err | cat > out", "", "-"},
-                                           OutputCase{"DeviceName", "renumber OLD.GPS CONS: > out 2> err", "", "CONS:"},
-                                           // The file standard output writes, named: written as "-" writes it.
-                                           OutputCase{"NamedFile", "renumber OLD.GPS /dev/stdout > out 2> err", "", "/dev/stdout"},
-                                           OutputCase{"NamedFileAppended", "renumber OLD.GPS /dev/stdout >> out 2> err", "earlier\n",
-                                                      "/dev/stdout"},
-                                           OutputCase{"NamedFileByItsOwnName", "renumber OLD.GPS out >> out 2> err", "earlier\n", "out"},
-                                           // The file standard error writes: the report stays on standard output.
-                                           OutputCase{"StandardErrorsFile", "renumber OLD.GPS /dev/stderr 2>> out > err", "earlier\n",
-                                                      "/dev/stderr"}),
+const OutputCase outputCases[] = {
+    {"File", "renumber OLD.GPS - > out 2> err", "", "-"},
+    {"AppendedToFile", "renumber OLD.GPS - >> out 2> err", "earlier\n", "-"},
+    {"Pipe", "renumber OLD.GPS - 2> err | cat > out", "", "-"},
+    {"DeviceName", "renumber OLD.GPS CONS: > out 2> err", "", "CONS:"},
+    // The file standard output writes, named: written as "-" writes it.
+    {"NamedFile", "renumber OLD.GPS /dev/stdout > out 2> err", "", "/dev/stdout"},
+    {"NamedFileAppended", "renumber OLD.GPS /dev/stdout >> out 2> err", "earlier\n", "/dev/stdout"},
+    {"NamedFileByItsOwnName", "renumber OLD.GPS out >> out 2> err", "earlier\n", "out"},
+    // The file standard error writes: the report stays on standard output.
+    {"StandardErrorsFile", "renumber OLD.GPS /dev/stderr 2>> out > err", "earlier\n", "/dev/stderr"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, StandardOutputModel, ::testing::ValuesIn(outputCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {

@@ -324,9 +324,12 @@ public:
 
     OpenResult duplicateStandardStream(StandardStream stream) override {
         // A duplicate shares the file object, and so the place the shell's writes stand at.
-        const HANDLE standard = ::GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+        const HANDLE standard =
+            ::GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+        if (standard == nullptr || standard == INVALID_HANDLE_VALUE) {
+            return OpenResult{FileFault::NotFound, noFileHandle};
+        }
         HANDLE duplicate = nullptr;
-        if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return OpenResult{FileFault::NotFound, noFileHandle};
         if (!::DuplicateHandle(::GetCurrentProcess(), standard, ::GetCurrentProcess(), &duplicate, 0, FALSE,
                                DUPLICATE_SAME_ACCESS)) {
             return OpenResult{lastFault(), noFileHandle};
