@@ -3,7 +3,8 @@
 # dialogues are byte for byte those of the POSIX build on the benchmark's and the edge models
 # and on every reminder; every failure gives its message and leaves the files as it should; a
 # target held open by another program or read-only keeps its content; drive letters, names
-# that differ in case and NUL as the new model.
+# that differ in case, NUL as the new model, and the file a standard stream writes as the new
+# model.
 #   pipes_and_files_test.sh WINE_RUN RENUMBER_EXE HOLD_FILE_EXE REFERENCE_BUILD PACKAGE_MODELS
 set -uo pipefail
 wine_run="$(readlink -f "$1")" exe="$(readlink -f "$2")" hold="$(readlink -f "$3")"
@@ -192,6 +193,32 @@ check "LPT1 in the batch form takes the new model" cmp -s EXPECTED.GPS "$ports/L
 check "no file was made for LPT1" [ ! -e LPT1 ]
 printf 'BARBER.GPS\nSCRN:\n10\n10\n\n' | win > transcript 2>&1
 check "SCRN: with standard output redirected shows the model there" grep -q "^60 TERMINATE 1" transcript
+# The file that standard output or standard error writes, named as the new model, takes the
+# model through that stream after what it held, as "-" writes it, and is never replaced. The
+# redirections are cmd's, which open the file as Windows does: a standard handle that Wine
+# makes of a Unix descriptor tells no volume in its FileIdInfo, so bash's is not known as the file.
+dos_exe="Z:$(printf '%s' "$exe" | tr / '\\')"
+in_cmd() { "$wine_run" cmd /c "$1"; }
+{ printf 'earlier\r\n'; cat EXPECTED.GPS; } > expected-after-earlier
+printf 'earlier\r\n' > LOG.TXT
+in_cmd "$dos_exe BARBER.GPS LOG.TXT >> LOG.TXT 2> report"
+check "the file of standard output as NEW: status" [ $? -eq 0 ]
+check "the file of standard output as NEW: what it held, then the model" cmp -s expected-after-earlier LOG.TXT
+check "the file of standard output as NEW: the report on standard error" \
+  grep -qF "LOG.TXT: note: Please Set the ZELTRAN Compatibility Setting." report
+printf 'earlier\r\n' > ERR.TXT
+in_cmd "$dos_exe -q BARBER.GPS err.txt 2>> ERR.TXT > report"
+check "the file of standard error as NEW: what it held, then the model" cmp -s expected-after-earlier ERR.TXT
+# In the dialogue the transcript is the one CONS: gives, the model in its place.
+printf 'BARBER.GPS\r\nCONS:\r\n10\r\n10\r\n\r\n' > answers-cons
+printf 'BARBER.GPS\r\nTRANSCRIPT.TXT\r\n10\r\n10\r\n\r\n' > answers-own-file
+"$linux" < answers-cons > cons-transcript
+{ printf 'earlier\r\n'; sed 's/CONS:/TRANSCRIPT.TXT/' cons-transcript; } > expected-transcript
+printf 'earlier\r\n' > TRANSCRIPT.TXT
+in_cmd "$dos_exe < answers-own-file >> TRANSCRIPT.TXT"
+check "the file of standard output as the dialogue's NEW: the transcript of CONS:" \
+  cmp -s expected-transcript TRANSCRIPT.TXT
+check "the file of a standard stream as NEW: nothing left beside it" [ -z "$(ls | grep renumber-unfinished)" ]
 cd ..
 
 # ---- Ctrl+C while the batch form reads its model from a pipe ----
