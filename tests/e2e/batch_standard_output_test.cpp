@@ -1,7 +1,8 @@
 // The new model on standard output through the real binary, in blocks: the same bytes as the
 // new model file whatever standard output is, what it held before kept, and every way it
 // fails reported as the stream's; so too for a name that leads to the file standard output
-// (or standard error) writes, in the batch form and the dialogue.
+// (or standard error) writes, in the batch form and the dialogue. Standard output that is the
+// old model's file is refused.
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,37 @@ TEST(NamedStandardOutputFile, OfTheOldModelIsAlreadyOpen) {
     EXPECT_EQ(runInShell(dir.path(), "renumber -q out /dev/stdout >> out 2> err"), 1);
     EXPECT_EQ(readFileBytes(dir.path() / "err"), "renumber: /dev/stdout: File already open\n");
     EXPECT_EQ(readFileBytes(dir.path() / "out"), "10 SEIZE A\n");
+}
+
+// Standard output that writes to the old model's own file would grow it as it is read, without
+// end: the run is refused as one that names the file twice, whichever way the model goes there.
+TEST(StandardOutputOfTheOldModel, IsAlreadyOpen) {
+    const std::string model = "10 SEIZE A\n";
+    struct Case {
+        const char* command;
+        const char* failure;  // on standard error, or at the end of the transcript
+    };
+    const Case cases[] = {
+        {"renumber -q OLD.GPS - >> OLD.GPS 2> err", "renumber: -: File already open\n"},
+        {"renumber -q OLD.GPS CONS: >> OLD.GPS 2> err", "renumber: CONS:: File already open\n"},
+        {"renumber < answers >> OLD.GPS 2> err", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ScratchDirectory dir;
+        writeFileBytes(dir.path() / "OLD.GPS", model);
+        writeFileBytes(dir.path() / "answers", "OLD.GPS\nCONS:\n10\n10\n\n");
+        EXPECT_EQ(runInShell(dir.path(), c.command), 1);
+        EXPECT_EQ(readFileBytes(dir.path() / "err"), c.failure);
+        const std::string after = readFileBytes(dir.path() / "OLD.GPS");
+        ASSERT_TRUE(after.starts_with(model));
+        // The dialogue's transcript goes there, as the shell sent it, but no model.
+        if (c.failure[0] == '\0') {
+            EXPECT_TRUE(endsWithReport(after, "File already open"));
+        } else {
+            EXPECT_EQ(after, model);
+        }
+    }
 }
 
 }  // namespace

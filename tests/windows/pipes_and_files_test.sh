@@ -219,6 +219,12 @@ in_cmd "$dos_exe < answers-own-file >> TRANSCRIPT.TXT"
 check "the file of standard output as the dialogue's NEW: the transcript of CONS:" \
   cmp -s expected-transcript TRANSCRIPT.TXT
 check "the file of a standard stream as NEW: nothing left beside it" [ -z "$(ls | grep renumber-unfinished)" ]
+# Standard output that is the old model's own file would grow it without end: refused.
+cp BARBER.GPS OWN.GPS
+in_cmd "$dos_exe -q OWN.GPS - >> OWN.GPS 2> report"
+check "the old model's file as standard output: status 1" [ $? -eq 1 ]
+check "the old model's file as standard output: the message" grep -qF 'renumber: -: File already open' report
+check "the old model's file as standard output: kept" cmp -s BARBER.GPS OWN.GPS
 cd ..
 
 # ---- Ctrl+C while the batch form reads its model from a pipe ----

@@ -158,6 +158,10 @@ std::unique_ptr<OpenFile> newFileOfHandle(FileTable& files, int fileNumber, Dire
 // handle (noFileHandle) nothing at all.
 void openUnnamed(FileTable& files, int fileNumber, FileHandle handle) {
     std::unique_ptr<OpenFile> file = newFileOfHandle(files, fileNumber, Direction::Writing, handle);
+    if (handle != noFileHandle && standardOutputIsAnOpenFile(files, handle)) {
+        files.fileSystem.close(handle);
+        raiseRunError(ErrorCode::FileAlreadyOpen);
+    }
     // Like a device it has no identity for the same-file test, and what it holds stays.
     file->handle = handle;
     file->cutPending = false;

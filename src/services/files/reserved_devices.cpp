@@ -3,6 +3,7 @@
 #include "services/errors/run_error.h"
 #include "services/errors/signals.h"
 #include "services/files/file_transfer.h"
+#include "services/files/standard_stream_file.h"
 
 namespace renumber {
 
@@ -65,8 +66,12 @@ void checkReservedDeviceDirection(ReservedDevice device, Direction direction) {
 void openReservedDevice(FileTable& files, OpenFile& file, ReservedDevice device) {
     switch (device) {
     case ReservedDevice::Keyboard: file.target = FileTarget::Keyboard; return;
-    case ReservedDevice::Screen: file.target = FileTarget::Screen; return;
-    case ReservedDevice::StandardOutput: file.target = FileTarget::StandardOutput; return;
+    case ReservedDevice::Screen:
+    case ReservedDevice::StandardOutput:
+        // Without a terminal, both write to standard output, which may be the old model's file.
+        if (standardOutputIsAnOpenFile(files)) raiseRunError(ErrorCode::FileAlreadyOpen);
+        file.target = device == ReservedDevice::Screen ? FileTarget::Screen : FileTarget::StandardOutput;
+        return;
     default:
         file.printer = isPrinter(device);
         openDeviceFile(files, file, files.fileSystem.portPath(reservedPortName(device)));

@@ -1,5 +1,7 @@
 #include "services/files/standard_stream_file.h"
 
+#include "services/files/file_transfer.h"
+
 namespace renumber {
 
 StandardStreamFile standardStreamWritingTo(FileSystem& fileSystem, const FileStatus& named) {
@@ -14,6 +16,16 @@ StandardStreamFile standardStreamWritingTo(FileSystem& fileSystem, const FileSta
         fileSystem.close(opened.handle);
     }
     return {};
+}
+
+bool standardOutputIsAnOpenFile(FileTable& files, FileHandle handle) {
+    FileSystem& fileSystem = files.fileSystem;
+    const OpenResult own = handle == noFileHandle ? fileSystem.duplicateStandardStream(StandardStream::Output)
+                                                  : OpenResult{FileFault::None, handle};
+    if (own.fault != FileFault::None) return false;
+    const FileStatus status = fileSystem.statusOf(own.handle);
+    if (handle == noFileHandle) fileSystem.close(own.handle);
+    return status.fault == FileFault::None && status.kind == FileKind::Regular && sameFileIsOpen(files, {}, status);
 }
 
 }  // namespace renumber

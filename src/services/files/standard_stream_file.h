@@ -5,6 +5,7 @@
 // writes after it, so the model goes to the stream itself, where it stands, as "-" sends it.
 
 #include "services/files/file_system.h"
+#include "services/files/file_table.h"
 
 namespace renumber {
 
@@ -17,5 +18,10 @@ struct StandardStreamFile {
 /// of (a name for writing, looked at before the open), as a handle on it; noFileHandle when
 /// neither does. A device or a pipe is no file to lose: it is written by name as before.
 StandardStreamFile standardStreamWritingTo(FileSystem& fileSystem, const FileStatus& named);
+
+/// Whether the standard output (`handle`, a handle on it, or noFileHandle to look at the stream
+/// itself) writes to an ordinary file already open in `files`: the old model's own file, which
+/// a model written to standard output would grow as it is read, without end.
+bool standardOutputIsAnOpenFile(FileTable& files, FileHandle handle = noFileHandle);
 
 }  // namespace renumber

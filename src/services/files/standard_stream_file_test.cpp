@@ -1,6 +1,7 @@
 // A new model named by a path that leads to the very file standard output or standard error
 // writes: written through that stream after what the file holds, never replaced nor cut, and
-// kept whatever stops the run; any other file is replaced as before.
+// kept whatever stops the run; any other file is replaced as before. Standard output that is
+// the old model's file is refused.
 
 #include "services/files/standard_stream_file.h"
 
@@ -142,6 +143,46 @@ TEST(NamedStandardStreamFile, AFullMediumIsADiskFull) {
     EXPECT_EQ(fs.content(shellFile), held);
     EXPECT_EQ(fs.openHandleCount(), 0);
 }
+
+// Standard output that writes to the old model's own file would grow it as it is read, without
+// end: "-" and the devices that write to standard output are refused as naming it twice is.
+struct OwnOutputCase {
+    const char* name;
+    std::function<void(FileTable&, FakeFileSystem&)> open;
+    friend void PrintTo(const OwnOutputCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OldModelAsStandardOutput : public ::testing::TestWithParam<OwnOutputCase> {};
+
+TEST_P(OldModelAsStandardOutput, IsAlreadyOpen) {
+    FakeFileSystem fs;
+    RecordingDevices devices;
+    FileTable files{fs, devices};
+    fs.addFile(shellFile, held);
+    fs.standardOutputName = shellFile;
+    openPathForReading(files, oldFile, shellFile);
+    EXPECT_EQ(raisedCode([&] { GetParam().open(files, fs); }), ErrorCode::FileAlreadyOpen);
+    EXPECT_EQ(fs.openHandleCount(), 1);
+    closeAllFiles(files);
+    EXPECT_EQ(fs.content(shellFile), held);
+    // Standard output of another file takes them all.
+    fs.addFile("/dev/other", "");
+    fs.standardOutputName = "/dev/other";
+    openPathForReading(files, oldFile, shellFile);
+    GetParam().open(files, fs);
+    closeAllFiles(files);
+}
+
+const OwnOutputCase ownOutputCases[] = {
+    {"Dash", [](FileTable& files, FakeFileSystem& fs) {
+         openStandardOutputForWriting(files, newFile, fs.duplicateStandardStream(StandardStream::Output).handle);
+     }},
+    {"CONS", [](FileTable& files, FakeFileSystem&) { openForWriting(files, newFile, TextValue{"CONS:"}); }},
+    {"SCRN", [](FileTable& files, FakeFileSystem&) { openForWriting(files, newFile, TextValue{"scrn:"}); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, OldModelAsStandardOutput, ::testing::ValuesIn(ownOutputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace renumber::testing
