@@ -39,19 +39,28 @@ struct StreamCase {
     friend void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class NamedStandardStream : public ::testing::TestWithParam<StreamCase> {
+// The file the shell sent standard output to, "header\n" in it, also named /dev/stdout, and
+// another file.
+class ShellsFile : public ::testing::Test {
 protected:
-    NamedStandardStream() {
+    ShellsFile() {
         fs.addFile(shellFile, held);
         fs.addSymbolicLink("/dev/stdout", shellFile);
         fs.addFile("/dev/other", "");
-        fs.standardOutputName = GetParam().outputFile;
-        fs.standardErrorName = GetParam().errorFile;
+        fs.standardOutputName = shellFile;
     }
 
     FakeFileSystem fs;
     RecordingDevices devices;
     FileTable files{fs, devices};
+};
+
+class NamedStandardStream : public ShellsFile, public ::testing::WithParamInterface<StreamCase> {
+protected:
+    NamedStandardStream() {
+        fs.standardOutputName = GetParam().outputFile;
+        fs.standardErrorName = GetParam().errorFile;
+    }
 };
 
 TEST_P(NamedStandardStream, IsWrittenThroughTheStreamAfterWhatTheFileHeld) {
@@ -83,12 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, NamedStandardStream, ::testing::ValuesIn(strea
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The streams are looked at only for a file that is there: a new one is created as before.
-TEST(NamedStandardStreamFile, ANameOfNothingIsCreated) {
-    FakeFileSystem fs;
-    RecordingDevices devices;
-    FileTable files{fs, devices};
-    fs.addFile(shellFile, held);
-    fs.standardOutputName = shellFile;
+TEST_F(ShellsFile, ANameOfNothingIsCreated) {
     openPathForWriting(files, newFile, "/work/NEW.GPS");
     EXPECT_FALSE(writesToStandardOutput(files, newFile));
     writeLine(files, newFile, TextValue{line});
@@ -99,13 +103,8 @@ TEST(NamedStandardStreamFile, ANameOfNothingIsCreated) {
 
 // A stop removes a new file of the batch form, but this one is the shell's: it keeps what it
 // held and the lines written before the stop, as standard output given as "-" does.
-TEST(NamedStandardStreamFile, AStoppedRunKeepsWhatTheFileHeldAndTheLinesWritten) {
-    FakeFileSystem fs;
-    RecordingDevices devices;
-    FileTable files{fs, devices};
+TEST_F(ShellsFile, AStoppedRunKeepsWhatTheFileHeldAndTheLinesWritten) {
     files.newFileAtStop = NewFileAtStop::Removed;
-    fs.addFile(shellFile, held);
-    fs.standardOutputName = shellFile;
     openPathForWriting(files, newFile, shellFile);
     writeLine(files, newFile, TextValue{line});
     abandonAllFiles(files);
@@ -115,13 +114,7 @@ TEST(NamedStandardStreamFile, AStoppedRunKeepsWhatTheFileHeldAndTheLinesWritten)
 
 // The same-file test comes first: the old model read from the file standard output writes is
 // not written into it as well.
-TEST(NamedStandardStreamFile, TheOldModelsFileIsAlreadyOpen) {
-    FakeFileSystem fs;
-    RecordingDevices devices;
-    FileTable files{fs, devices};
-    fs.addFile(shellFile, held);
-    fs.addSymbolicLink("/dev/stdout", shellFile);
-    fs.standardOutputName = shellFile;
+TEST_F(ShellsFile, TheOldModelsFileIsAlreadyOpen) {
     openPathForReading(files, oldFile, shellFile);
     EXPECT_EQ(raisedCode([&] { openPathForWriting(files, newFile, "/dev/stdout"); }), ErrorCode::FileAlreadyOpen);
     closeAllFiles(files);
@@ -130,11 +123,8 @@ TEST(NamedStandardStreamFile, TheOldModelsFileIsAlreadyOpen) {
 }
 
 // A write that fails is the stream's, as for "-", and the file keeps what it held.
-TEST(NamedStandardStreamFile, AFullMediumIsADiskFull) {
-    FakeFileSystem fs;
-    RecordingDevices devices;
-    FileTable files{fs, devices};
-    fs.addFile(shellFile, held);
+TEST_F(ShellsFile, AFullMediumOfStandardErrorsFileIsADiskFull) {
+    fs.standardOutputName.clear();
     fs.standardErrorName = shellFile;
     openPathForWriting(files, newFile, shellFile);
     writeLine(files, newFile, TextValue{line});
@@ -152,21 +142,15 @@ struct OwnOutputCase {
     friend void PrintTo(const OwnOutputCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class OldModelAsStandardOutput : public ::testing::TestWithParam<OwnOutputCase> {};
+class OldModelAsStandardOutput : public ShellsFile, public ::testing::WithParamInterface<OwnOutputCase> {};
 
 TEST_P(OldModelAsStandardOutput, IsAlreadyOpen) {
-    FakeFileSystem fs;
-    RecordingDevices devices;
-    FileTable files{fs, devices};
-    fs.addFile(shellFile, held);
-    fs.standardOutputName = shellFile;
     openPathForReading(files, oldFile, shellFile);
     EXPECT_EQ(raisedCode([&] { GetParam().open(files, fs); }), ErrorCode::FileAlreadyOpen);
     EXPECT_EQ(fs.openHandleCount(), 1);
     closeAllFiles(files);
     EXPECT_EQ(fs.content(shellFile), held);
     // Standard output of another file takes them all.
-    fs.addFile("/dev/other", "");
     fs.standardOutputName = "/dev/other";
     openPathForReading(files, oldFile, shellFile);
     GetParam().open(files, fs);
