@@ -13,14 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "services/files/file_system.h"
 #include "services/files/file_table.h"
 #include "services/files/line_reading.h"
-#include "services/files/line_writing.h"
-#include "services/files/model_files.h"
 #include "support/raised_code.h"
-#include "support/real_directory.h"
-#include "support/recording_devices.h"
+#include "support/real_file_table.h"
 
 namespace renumber::testing {
 namespace {
@@ -31,19 +27,7 @@ constexpr int oldFile = 1;
 constexpr int newFile = 2;
 
 // Each test runs in a fresh directory of its own, which is also the current directory.
-class RealFiles : public RealDirectoryTest {
-protected:
-    void open(int number, const std::string& spec, bool writing) {
-        if (writing) {
-            openForWriting(files, number, TextValue{spec});
-        } else {
-            openForReading(files, number, TextValue{spec});
-        }
-    }
-
-    RecordingDevices devices;
-    FileTable files{platformFileSystem(), devices};
-};
+using RealFiles = RealFileTableTest;
 
 TEST_F(RealFiles, ModelGoesThroughLineByLine) {
     putFileBytes(dir / "OLD.GPS", "10 SEIZE A\r\n\r\nlast\x1a" "ignored");

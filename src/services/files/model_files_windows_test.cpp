@@ -9,14 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "services/files/file_system.h"
 #include "services/files/file_table.h"
 #include "services/files/line_reading.h"
-#include "services/files/line_writing.h"
-#include "services/files/model_files.h"
 #include "support/raised_code.h"
-#include "support/real_directory.h"
-#include "support/recording_devices.h"
+#include "support/real_file_table.h"
 
 namespace renumber::testing {
 namespace {
@@ -26,21 +22,10 @@ namespace fs = std::filesystem;
 constexpr int oldFile = 1;
 constexpr int newFile = 2;
 
-class WindowsFiles : public RealDirectoryTest {
+class WindowsFiles : public RealFileTableTest {
 protected:
-    void open(int number, const std::string& spec, bool writing) {
-        if (writing) {
-            openForWriting(files, number, TextValue{spec});
-        } else {
-            openForReading(files, number, TextValue{spec});
-        }
-    }
-
     // The directory as the program names it: "C:\...\renumber-files-N".
     std::string dirName() const { return dir.string(); }
-
-    RecordingDevices devices;
-    FileTable files{platformFileSystem(), devices};
 };
 
 TEST_F(WindowsFiles, DriveLettersAndTheCurrentDirectoryOfADrive) {

@@ -15,12 +15,8 @@
 #include <string>
 
 #include "services/errors/signals.h"
-#include "services/files/file_system.h"
 #include "services/files/file_table.h"
-#include "services/files/line_writing.h"
-#include "services/files/model_files.h"
-#include "support/real_directory.h"
-#include "support/recording_devices.h"
+#include "support/real_file_table.h"
 
 namespace renumber::testing {
 namespace {
@@ -30,35 +26,13 @@ namespace fs = std::filesystem;
 constexpr int newFile = 2;
 const std::string precious = "* precious\r\n10 GENERATE 5\r\n";
 
-std::set<std::string> entriesOf(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 ino_t inodeOf(const fs::path& file) {
     struct stat info {};
     ::stat(file.c_str(), &info);
     return info.st_ino;
 }
 
-class RealReplacement : public RealDirectoryTest {
-protected:
-    // Opens `spec` for writing and writes lines enough for several blocks.
-    std::string openAndWrite(const std::string& spec) {
-        openForWriting(files, newFile, TextValue{spec});
-        std::string written;
-        const std::string line = "10 STATEMENT " + std::string(100, '-');
-        while (written.size() < 2 * diskBlockSize + 1000) {
-            writeLine(files, newFile, TextValue{line});
-            written += line + "\r\n";
-        }
-        return written;
-    }
-
-    RecordingDevices devices;
-    FileTable files{platformFileSystem(), devices};
-};
+using RealReplacement = RealFileTableTest;
 
 TEST_F(RealReplacement, CompleteRunReplacesTheFileAndKeepsItsPermissionBits) {
     putFileBytes(dir / "NEW.GPS", precious);

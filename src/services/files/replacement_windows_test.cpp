@@ -11,47 +11,21 @@
 #include <string>
 
 #include "services/errors/run_error.h"
-#include "services/files/file_system.h"
 #include "services/files/file_table.h"
-#include "services/files/line_writing.h"
-#include "services/files/model_files.h"
-#include "support/real_directory.h"
-#include "support/recording_devices.h"
+#include "support/real_file_table.h"
 
 namespace renumber::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int newFile = 2;
 const std::string precious = "* precious\r\n10 GENERATE 5\r\n";
-
-std::set<std::string> entriesOf(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 DWORD attributesOf(const fs::path& file) {
     return ::GetFileAttributesW(file.wstring().c_str());
 }
 
-class WindowsReplacement : public RealDirectoryTest {
-protected:
-    std::string openAndWrite(const std::string& spec) {
-        openForWriting(files, newFile, TextValue{spec});
-        std::string written;
-        const std::string line = "10 STATEMENT " + std::string(100, '-');
-        while (written.size() < 2 * diskBlockSize + 1000) {
-            writeLine(files, newFile, TextValue{line});
-            written += line + "\r\n";
-        }
-        return written;
-    }
-
-    RecordingDevices devices;
-    FileTable files{platformFileSystem(), devices};
-};
+using WindowsReplacement = RealFileTableTest;
 
 TEST_F(WindowsReplacement, CompleteRunReplacesTheFileAndKeepsItsAttributes) {
     putFileBytes(dir / "NEW.GPS", precious);
