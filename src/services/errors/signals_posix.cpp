@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "services/errors/run_error.h"
+#include "services/errors/signal_hold.h"
 #include "services/errors/signal_mask_posix.h"
 
 namespace renumber {
@@ -16,9 +17,6 @@ namespace {
 volatile sig_atomic_t receivedSignal = 0;
 volatile sig_atomic_t windowResized = 0;
 volatile sig_atomic_t continued = 0;
-int holds = 0;
-void (*volatile emergencyRestore)() noexcept = nullptr;
-void (*volatile emergencyCleanup)() noexcept = nullptr;
 void (*volatile jobGiveBack)() noexcept = nullptr;
 void (*volatile jobTakeAgain)() noexcept = nullptr;
 
@@ -66,12 +64,7 @@ extern "C" void recordSignal(int signalNumber) {
 // A crash cannot be ended in the ordinary way; remove the half-written files, put the terminal
 // back and let the default action (core, status) happen.
 extern "C" void restoreAndDie(int signalNumber) {
-    if (auto cleanup = emergencyCleanup) {
-        cleanup();
-    }
-    if (auto restore = emergencyRestore) {
-        restore();
-    }
+    runEmergencyActions();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
@@ -196,7 +189,7 @@ int pendingSignal() noexcept {
 }
 
 void checkForSignal() {
-    if (const int signalNumber = receivedSignal; signalNumber != 0 && holds == 0) {
+    if (const int signalNumber = receivedSignal; signalNumber != 0 && !signalsHeld()) {
         throw RunSignal{signalNumber};
     }
 }
@@ -228,22 +221,6 @@ void checkAtEndOfInput(int descriptor) {
         }
         checkForSignal();
     }
-}
-
-SignalHold::SignalHold() noexcept {
-    ++holds;
-}
-
-SignalHold::~SignalHold() {
-    --holds;
-}
-
-void setEmergencyRestore(void (*restore)() noexcept) noexcept {
-    emergencyRestore = restore;
-}
-
-void setEmergencyCleanup(void (*cleanup)() noexcept) noexcept {
-    emergencyCleanup = cleanup;
 }
 
 void setJobControl(void (*giveBack)() noexcept, void (*takeAgain)() noexcept) noexcept {

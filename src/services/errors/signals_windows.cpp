@@ -8,6 +8,7 @@
 
 #include "services/errors/run_error.h"
 #include "services/errors/signal_event_windows.h"
+#include "services/errors/signal_hold.h"
 #include "services/errors/signals.h"
 
 namespace renumber {
@@ -19,9 +20,6 @@ constexpr int hangUpSignal = 1;     // SIGHUP: the console closed, a log-off, a 
 
 std::atomic<int> receivedSignal{0};
 std::atomic<bool> breakIsKey{false};
-int holds = 0;
-std::atomic<void (*)() noexcept> emergencyRestore{nullptr};
-std::atomic<void (*)() noexcept> emergencyCleanup{nullptr};
 HANDLE arrived = nullptr;
 HANDLE mainThread = nullptr;
 
@@ -56,8 +54,7 @@ BOOL WINAPI controlHandler(DWORD event) {
 // A crash: what must not outlive the process is removed and the console put back, then the
 // usual end of a crashed program follows.
 LONG WINAPI restoreAfterCrash(EXCEPTION_POINTERS*) {
-    if (auto cleanup = emergencyCleanup.load()) cleanup();
-    if (auto restore = emergencyRestore.load()) restore();
+    runEmergencyActions();
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -97,7 +94,7 @@ int pendingSignal() noexcept {
 }
 
 void checkForSignal() {
-    if (const int signalNumber = pendingSignal(); signalNumber != 0 && holds == 0) {
+    if (const int signalNumber = pendingSignal(); signalNumber != 0 && !signalsHeld()) {
         throw RunSignal{signalNumber};
     }
 }
@@ -121,22 +118,6 @@ bool continuePending() noexcept {
 void checkAtEndOfInput(int) {
     // A console that goes away comes to the control handler, which records it.
     checkForSignal();
-}
-
-SignalHold::SignalHold() noexcept {
-    ++holds;
-}
-
-SignalHold::~SignalHold() {
-    --holds;
-}
-
-void setEmergencyRestore(void (*restore)() noexcept) noexcept {
-    emergencyRestore = restore;
-}
-
-void setEmergencyCleanup(void (*cleanup)() noexcept) noexcept {
-    emergencyCleanup = cleanup;
 }
 
 void setJobControl(void (*)() noexcept, void (*)() noexcept) noexcept {
