@@ -142,6 +142,23 @@ std::string withoutLongForm(std::wstring wide) {
     return programName(wide);
 }
 
+// A directory's name from `get(size, buffer)`, a Windows call that returns the length of the
+// name, or the size it needs when the buffer is too small, or 0 when it fails.
+template <typename Get>
+DirectoryResult directoryNamed(Get get) {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = get(static_cast<DWORD>(name.size()), name.data());
+        if (length == 0) return DirectoryResult{lastFault(), {}};
+        if (length < name.size()) {
+            name.resize(length);
+            break;
+        }
+        name.resize(length);
+    }
+    return DirectoryResult{FileFault::None, withoutLongForm(name)};
+}
+
 // What an open file is. The file's identity comes from FileIdInfo where the system has it (Wine
 // gives it for the standard handles too, which GetFileInformationByHandle refuses there), else
 // from the volume serial number and file index; one run takes every identity the same way.
@@ -338,17 +355,7 @@ public:
     }
 
     DirectoryResult currentDirectory() override {
-        std::wstring name(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(name.size()), name.data());
-            if (length == 0) return DirectoryResult{lastFault(), {}};
-            if (length < name.size()) {
-                name.resize(length);
-                break;
-            }
-            name.resize(length);
-        }
-        return DirectoryResult{FileFault::None, withoutLongForm(name)};
+        return directoryNamed([](DWORD size, wchar_t* buffer) { return ::GetCurrentDirectoryW(size, buffer); });
     }
 
     std::size_t longestName() override {
@@ -375,17 +382,8 @@ public:
         if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return DirectoryResult{FileFault::NoSuchDevice, {}};
         // "C:" alone names the current directory of drive C.
         const wchar_t relative[] = {static_cast<wchar_t>(drive), L':', L'\0'};
-        std::wstring name(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD length = ::GetFullPathNameW(relative, static_cast<DWORD>(name.size()), name.data(), nullptr);
-            if (length == 0) return DirectoryResult{lastFault(), {}};
-            if (length < name.size()) {
-                name.resize(length);
-                break;
-            }
-            name.resize(length);
-        }
-        return DirectoryResult{FileFault::None, withoutLongForm(name)};
+        return directoryNamed(
+            [&](DWORD size, wchar_t* buffer) { return ::GetFullPathNameW(relative, size, buffer, nullptr); });
     }
 
     bool sameName(std::string_view first, std::string_view second) const override {
